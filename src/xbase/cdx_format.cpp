@@ -1,6 +1,8 @@
 #include "cdx_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 
 #include "error.h"
@@ -191,19 +193,43 @@ LeafWidths leafWidths(uint16_t keylen, uint32_t maxRec, bool empty) {
   return LeafWidths{uint8_t(8 * bytes - 2 * d), uint8_t(d), uint8_t(d), uint8_t(bytes)};
 }
 
+// Both work a word at a time: keys are tens of bytes, and these run for every entry a leaf
+// change touches.
 uint32_t trailCount(const char* key, uint16_t kl, uint8_t pad) {
+  const uint64_t pads = 0x0101010101010101ull * pad;
   uint32_t t = 0;
+  while (std::endian::native == std::endian::little && t + 8 <= kl) {
+    uint64_t w;
+    std::memcpy(&w, key + kl - t - 8, 8);
+    if (uint64_t x = w ^ pads) return t + uint32_t(__builtin_clzll(x) / 8);  // highest byte last
+    t += 8;
+  }
   while (t < kl && uint8_t(key[kl - 1 - t]) == pad) ++t;
   return t;
 }
 
-uint32_t storedBytes(const char* prev, const char* k, uint16_t kl, uint8_t pad) {
-  uint32_t trail = trailCount(k, kl, pad);
-  uint32_t dup = 0;
-  if (prev) {
-    uint32_t limit = kl - trail;
-    while (dup < limit && prev[dup] == k[dup]) ++dup;
+void compression(const char* prev, const char* k, uint16_t kl, uint8_t pad, uint32_t& dup,
+                 uint32_t& trail) {
+  trail = trailCount(k, kl, pad);
+  dup = 0;
+  if (!prev) return;
+  const uint32_t limit = kl - trail;
+  while (std::endian::native == std::endian::little && dup + 8 <= limit) {
+    uint64_t a, b;
+    std::memcpy(&a, prev + dup, 8);
+    std::memcpy(&b, k + dup, 8);
+    if (uint64_t x = a ^ b) {
+      dup += uint32_t(__builtin_ctzll(x) / 8);  // lowest byte first
+      return;
+    }
+    dup += 8;
   }
+  while (dup < limit && prev[dup] == k[dup]) ++dup;
+}
+
+uint32_t storedBytes(const char* prev, const char* k, uint16_t kl, uint8_t pad) {
+  uint32_t dup, trail;
+  compression(prev, k, kl, pad, dup, trail);
   return kl - dup - trail;
 }
 
@@ -294,18 +320,15 @@ void encodeNode(const Node& n, uint16_t kl, uint8_t pad, uint8_t* page) {
     }
     return;
   }
-  std::vector<LeafEntry> entries(count);
+  if (count > kLeafSpace) throw error(errc::corrupt, "a leaf does not fit its page");
+  LeafEntry entries[kLeafSpace];  // a leaf entry takes at least one byte
   for (uint32_t i = 0; i < count; ++i) {
     const char* k = n.key(i, kl);
-    uint32_t trail = trailCount(k, kl, pad);
-    uint32_t dup = 0;
-    if (i) {
-      const char* prev = n.key(i - 1, kl);
-      while (dup < kl - trail && prev[dup] == k[dup]) ++dup;
-    }
+    uint32_t dup, trail;
+    compression(i ? n.key(i - 1, kl) : nullptr, k, kl, pad, dup, trail);
     entries[i] = LeafEntry{k, n.recs[i], uint16_t(dup), uint16_t(trail)};
   }
-  packLeaf(page, n.attr, n.left, n.right, entries.data(), count, kl, n.maxRec);
+  packLeaf(page, n.attr, n.left, n.right, entries, count, kl, n.maxRec);
 }
 
 void packLeaf(uint8_t* page, uint16_t attr, uint32_t left, uint32_t right, const LeafEntry* e,

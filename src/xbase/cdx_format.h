@@ -110,7 +110,10 @@ struct LeafWidths {
 LeafWidths leafWidths(uint16_t keylen, uint32_t maxRec, bool empty);
 
 uint32_t trailCount(const char* key, uint16_t kl, uint8_t pad);
-// Bytes key `k` takes in a leaf after `prev` (null for the first entry).
+// How key `k` is compressed in a leaf after `prev` (null for the first entry): the leading
+// bytes it shares with prev and its trailing pad bytes; and the bytes it then takes.
+void compression(const char* prev, const char* k, uint16_t kl, uint8_t pad, uint32_t& dup,
+                 uint32_t& trail);
 uint32_t storedBytes(const char* prev, const char* k, uint16_t kl, uint8_t pad);
 // Recomputes stored and maxRec of a leaf from its entries.
 void recountLeaf(Node& n, uint16_t kl, uint8_t pad);

@@ -270,6 +270,7 @@ void CdxIndex::loadDirectory() {
     next.push_back(std::move(t));
   }
   tags_ = std::move(next);
+  ++tagSet_;
 }
 
 std::string CdxIndex::label(const Tag& t) const { return table_.path() + ": tag " + t.info.name; }
@@ -445,6 +446,7 @@ void CdxIndex::createFile() {
 void CdxIndex::removeFile() {
   dir_.reset();
   tags_.clear();
+  ++tagSet_;
   pf_.reset();
   file_.reset();
   if (::unlink(path_.c_str()) != 0)
@@ -573,6 +575,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   t->cond.reset();
   setupTag(*t);
   tags_.push_back(std::move(t));
+  ++tagSet_;
   modified_ = true;
 }
 
@@ -591,6 +594,7 @@ void CdxIndex::removeTag(Tag& t) {
   pf_->release(t.header);
   pf_->release(t.header + kPage);
   tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& x) { return x.get() == &t; }));
+  ++tagSet_;
   modified_ = true;
 }
 

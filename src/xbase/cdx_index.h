@@ -26,12 +26,14 @@
 //
 // Appends in shared use: append() holds the index lock from before the new row is on disk
 // until its keys are in, so a peer that changes the new row at once finds its old keys to
-// remove. A plain Table::append reports the row after it became visible; a peer that changes
-// that row in between (it carries no record lock) leaves the tags wrong.
+// remove. Table::append and appendRows keep the new rows record-locked from before they are
+// visible until the index has their keys, so a peer that locks a row before changing it finds
+// them there too.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +125,10 @@ class CdxIndex : public RowListener {
 
   void rowWritten(uint32_t recno, const char* oldRow, const char* newRow) override;
   void tableRebuilt() override;
+  // Rows appended together: their keys are worked out once, checked (candidate keys against
+  // the tag and against each other), and put into each tag in key order.
+  std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) override;
+  void rowsAppended(uint32_t first, const std::vector<const char*>& rows) override;
 
   // Record numbers in the tag's order (descending tags backwards).
   std::vector<uint32_t> recordsInOrder(std::string_view tag);
@@ -169,7 +175,12 @@ class CdxIndex : public RowListener {
   bool evaluate(Tag& t, const char* row, uint32_t recno, std::string& key);
   bool fieldKey(const Tag& t, const char* row, std::string& key);
   std::optional<error> plan(uint32_t recno, const char* oldRow, const char* newRow);
+  std::optional<Refusal> planAppends(const std::vector<const char*>& rows);
   void apply(uint32_t recno);
+  // Runs `change` on every tag (false: it left the tag alone). A tag whose change fails (a
+  // damaged tree) keeps none of it, the others keep theirs, and the first failure is thrown
+  // after every tag had its turn.
+  void changeEachTag(const std::function<bool(Tag&)>& change);
   void applyTo(Tag& t, uint32_t recno);
   void refill(Tag& t, const std::string& key, uint32_t except);
   std::string label(const Tag& t) const;
@@ -182,6 +193,7 @@ class CdxIndex : public RowListener {
   std::unique_ptr<cdx::PageFile> pf_;
   std::unique_ptr<cdx::Tree> dir_;
   std::vector<std::unique_ptr<Tag>> tags_;
+  uint64_t tagSet_ = 0;  // changes whenever tags_ does (a plan holds for one set of tags)
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
   int depth_ = 0;
   bool locked_ = false;
@@ -193,6 +205,16 @@ class CdxIndex : public RowListener {
     uint32_t recno = 0;
     std::string row;
   } plan_;
+  // The same for rows appended together: where the rows were (the table reports the rows it
+  // has just had checked, unchanged unless it numbered autoincrement fields), and for each tag
+  // (in tag order) the keys of the rows one after another and whether each row is in the tag.
+  struct AppendPlan {
+    bool ready = false;
+    uint64_t tagSet = 0;
+    std::vector<const char*> rows;
+    std::vector<std::string> keys;
+    std::vector<std::vector<bool>> in;
+  } appendPlan_;
 };
 
 // A position in one tag, moving in the tag's order (descending tags backwards). It survives

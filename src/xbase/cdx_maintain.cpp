@@ -1,5 +1,7 @@
 // Keeping the tags right as rows change, reading tags, and checking them against the table.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
@@ -46,6 +48,32 @@ bool parseNumber(const char* p, size_t len, double& d) {
   d = double(m) / pow10[scale];
   if (neg) d = -d;
   return true;
+}
+
+// Puts (key, record number) entries, given in record order, into key order; equal keys stay
+// in record order. The first eight key bytes, read as one number, settle most comparisons.
+void sortEntries(std::vector<std::pair<const char*, uint32_t>>& entries, uint16_t kl) {
+  struct Item {
+    uint64_t prefix;
+    uint32_t at;
+  };
+  std::vector<Item> items(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t b[8] = {};
+    std::memcpy(b, entries[i].first, std::min<size_t>(8, kl));
+    uint64_t p = 0;
+    for (uint8_t c : b) p = (p << 8) | c;
+    items[i] = Item{p, uint32_t(i)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (kl > 8)
+      if (int c = std::memcmp(entries[a.at].first + 8, entries[b.at].first + 8, kl - 8)) return c < 0;
+    return a.at < b.at;
+  });
+  std::vector<std::pair<const char*, uint32_t>> sorted(entries.size());
+  for (size_t i = 0; i < items.size(); ++i) sorted[i] = entries[items[i].at];
+  entries.swap(sorted);
 }
 
 }  // namespace
@@ -159,13 +187,20 @@ std::optional<error> CdxIndex::plan(uint32_t recno, const char* oldRow, const ch
 }
 
 void CdxIndex::apply(uint32_t recno) {
+  changeEachTag([&](Tag& t) {
+    if (!t.change) return false;
+    t.change = false;
+    applyTo(t, recno);
+    return true;
+  });
+}
+
+void CdxIndex::changeEachTag(const std::function<bool(Tag&)>& change) {
   std::optional<error> failed;
   for (auto& tp : tags_) {
     Tag& t = *tp;
-    if (!t.change) continue;
-    t.change = false;
     try {
-      applyTo(t, recno);
+      if (!change(t)) continue;
     } catch (const error& e) {
       // A damaged tag keeps none of this change; the others keep theirs.
       if (!failed) failed = e;
@@ -241,20 +276,8 @@ void CdxIndex::write(const Table::Record& r) {
 
 uint32_t CdxIndex::append(Table::Record& r) {
   if (!writable_) throw error(errc::read_only, table_.path() + " is open for reading only");
-  Scope s(*this);
-  uint32_t recno = 0;
-  try {
-    if (file_) {
-      if (r.bytes.size() != table_.recordLength()) throw error(errc::invalid, "record of another table");
-      if (std::optional<error> refused = plan(0, nullptr, r.bytes.data())) throw *refused;
-    }
-    recno = writable_->append(r);
-  } catch (...) {
-    plan_.ready = false;
-    throw;
-  }
-  plan_.ready = false;
-  return recno;
+  Scope s(*this);  // the table checks the row with every tag before it writes it
+  return writable_->append(r);
 }
 
 void CdxIndex::markDeleted(uint32_t recno, bool deleted) {
@@ -304,6 +327,121 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
     plan_.ready = false;
   }
   apply(recno);
+}
+
+// Works out every tag's keys for rows about to be appended, and whether any tag refuses one
+// of them: a tag it cannot keep, a read-only file, a candidate key already in the tag or
+// twice among the rows. Nothing is changed.
+std::optional<RowListener::Refusal> CdxIndex::planAppends(const std::vector<const char*>& rows) {
+  appendPlan_.ready = false;
+  const size_t n = rows.size();
+  std::optional<Refusal> refused;
+  auto refuse = [&](size_t row, errc c, const std::string& m) {
+    if (!refused || row < refused->row) refused.emplace(Refusal{row, error(c, m)});
+  };
+  appendPlan_.keys.assign(tags_.size(), std::string());
+  appendPlan_.in.assign(tags_.size(), std::vector<bool>());
+  std::string key;
+  for (size_t ti = 0; ti < tags_.size(); ++ti) {
+    Tag& t = *tags_[ti];
+    if (!t.evaluable()) {
+      refuse(0, errc::read_only, label(t) + " cannot be kept up to date: " + t.info.readOnlyReason);
+      continue;
+    }
+    const uint16_t kl = t.fmt.length;
+    std::string& keys = appendPlan_.keys[ti];
+    std::vector<bool>& in = appendPlan_.in[ti];
+    keys.resize(n * kl);
+    in.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+      try {
+        in[i] = evaluate(t, rows[i], 0, key);
+      } catch (const error& e) {
+        refuse(i, e.code(), e.what());
+        continue;
+      }
+      if (!in[i]) continue;
+      std::memcpy(keys.data() + i * kl, key.data(), kl);
+      if (t.info.readOnly())
+        refuse(i, errc::read_only, label(t) + " cannot be kept up to date: " + t.info.readOnlyReason);
+      else if (!file_->writable())
+        refuse(i, errc::read_only, path_ + " is open for reading only");
+    }
+    if (!t.info.candidate) continue;
+    std::vector<uint32_t> order;
+    for (size_t i = 0; i < n; ++i)
+      if (in[i]) order.push_back(uint32_t(i));
+    auto at = [&](uint32_t i) { return keys.data() + size_t(i) * kl; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return compareKeys(at(a), at(b), kl) < 0; });
+    for (size_t k = 0; k < order.size(); ++k) {
+      bool twice = k > 0 && std::memcmp(at(order[k - 1]), at(order[k]), kl) == 0;
+      Tree::Pos p;
+      if (!twice) p = t.tree->lowerBound(at(order[k]), 0);
+      if (twice || (p.valid() && std::memcmp(t.tree->keyAt(p), at(order[k]), kl) == 0))
+        refuse(order[k], errc::value, label(t) + ": Uniqueness of index violated");
+    }
+  }
+  appendPlan_.rows = rows;
+  appendPlan_.tagSet = tagSet_;
+  appendPlan_.ready = true;
+  return refused;
+}
+
+std::optional<RowListener::Refusal> CdxIndex::checkAppends(const std::vector<const char*>& rows) {
+  if (!file_) return std::nullopt;
+  Scope s(*this);
+  std::optional<Refusal> refused = planAppends(rows);
+  if (refused) appendPlan_.ready = false;
+  return refused;
+}
+
+void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
+  if (!file_) return;
+  Scope s(*this);
+  const size_t n = rows.size();
+  bool autoinc = false;
+  for (const FieldDef& f : table_.fields()) autoinc |= (f.flags & FieldDef::AutoInc) != 0;
+  // Another user may have made or dropped a tag since the check (this access found it).
+  bool planned = appendPlan_.ready && !autoinc && appendPlan_.tagSet == tagSet_ && appendPlan_.rows == rows;
+  std::optional<Refusal> refused;
+  if (!planned) refused = planAppends(rows);  // the rows changed (autoincrement) or came unasked
+  appendPlan_.ready = false;
+  plan_.ready = false;
+  // An append cannot be taken back: every tag that can take the rows gets them.
+  size_t next = 0;  // tags come in their order, as the plan holds them
+  std::string key;
+  changeEachTag([&](Tag& t) {
+    const size_t ti = next++;
+    if (!t.evaluable() || t.info.readOnly()) return false;
+    const uint16_t kl = t.fmt.length;
+    std::string& keys = appendPlan_.keys[ti];
+    std::vector<bool>& in = appendPlan_.in[ti];
+    if (t.usesRecno) {
+      // The plan was made before the rows had their numbers.
+      for (size_t i = 0; i < n; ++i) {
+        in[i] = evaluate(t, rows[i], first + uint32_t(i), key);
+        if (in[i]) std::memcpy(keys.data() + i * kl, key.data(), kl);
+      }
+    }
+    std::vector<std::pair<const char*, uint32_t>> entries;
+    for (size_t i = 0; i < n; ++i)
+      if (in[i]) entries.emplace_back(keys.data() + i * kl, first + uint32_t(i));
+    if (entries.empty()) return false;
+    if (!t.info.unique) {
+      sortEntries(entries, kl);
+      t.tree->insertAscending(entries);
+      return true;
+    }
+    for (auto [k, recno] : entries) {
+      t.oldIn = false;
+      t.newIn = true;
+      t.newKey.assign(k, kl);
+      applyTo(t, recno);
+    }
+    return true;
+  });
+  if (refused) throw refused->why;
 }
 
 // ---------------------------------------------------------------------------------------------

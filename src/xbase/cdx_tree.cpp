@@ -340,9 +340,29 @@ bool Tree::fits(const Node& n) const {
 void Tree::insert(const char* key, uint32_t recno) {
   std::vector<Step> path;
   Node& leaf = descend(key, recno, &path);
+  insertInto(path, leaf, key, recno);
+}
+
+void Tree::insertAscending(const std::vector<std::pair<const char*, uint32_t>>& entries) {
+  std::vector<Step> path;
+  Node* leaf = nullptr;
+  for (const auto& [key, recno] : entries) {
+    // The next entry is above the last one, which lies in `leaf`: it belongs there too when it
+    // is not above the leaf's last entry, or when the leaf is the last of the tree (the path
+    // to it is the rightmost one). Else a descent finds its leaf.
+    if (leaf && leaf->right != kNone) {
+      uint32_t l = leaf->size() - 1;
+      if (compareEntry(key, recno, leaf->key(l, kl_), leaf->recs[l], kl_) > 0) leaf = nullptr;
+    }
+    if (!leaf) leaf = &descend(key, recno, &path);
+    if (!insertInto(path, *leaf, key, recno)) leaf = nullptr;
+  }
+}
+
+bool Tree::insertInto(std::vector<Step>& path, Node& leaf, const char* key, uint32_t recno) {
   uint32_t j = leafSearch(leaf, key, recno);
   uint32_t n = leaf.size();
-  if (j < n && compareEntry(leaf.key(j, kl_), leaf.recs[j], key, recno, kl_) == 0) return;
+  if (j < n && compareEntry(leaf.key(j, kl_), leaf.recs[j], key, recno, kl_) == 0) return true;
   uint32_t oldNext = j < n ? leafStored(leaf, j) : 0;
   leaf.keys.insert(size_t(j) * kl_, key, kl_);
   leaf.recs.insert(leaf.recs.begin() + j, recno);
@@ -350,7 +370,9 @@ void Tree::insert(const char* key, uint32_t recno) {
   leaf.maxRec = std::max(leaf.maxRec, recno);
   touch(leaf);
   if (j == n) fixSeparators(path, path.size(), leaf);
-  if (!fits(leaf)) splitLeaf(path, leaf, j);
+  if (fits(leaf)) return true;
+  splitLeaf(path, leaf, j);
+  return false;
 }
 
 bool Tree::erase(const char* key, uint32_t recno) {

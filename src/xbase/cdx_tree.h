@@ -97,6 +97,9 @@ class Tree {
 
   // Adds an entry (nothing when present).
   void insert(const char* key, uint32_t recno);
+  // Adds entries given in ascending order (key, then record number). The leaf an entry went
+  // into takes the next one too while it belongs there, so runs of near keys share a descent.
+  void insertAscending(const std::vector<std::pair<const char*, uint32_t>>& entries);
   // Removes an entry; false when absent.
   bool erase(const char* key, uint32_t recno);
 
@@ -127,6 +130,9 @@ class Tree {
   void release(Node& n);
   Node& descend(const char* key, uint32_t recno, std::vector<Step>* path);
   uint32_t leafSearch(const Node& n, const char* key, uint32_t recno) const;
+  // Puts an entry into the leaf `path` leads to; false when the leaf had to split (the path
+  // no longer holds).
+  bool insertInto(std::vector<Step>& path, Node& leaf, const char* key, uint32_t recno);
   Node& sibling(const Node& from, bool right);
   bool fits(const Node& n) const;
   void fixSeparators(const std::vector<Step>& path, size_t level, const Node& child);

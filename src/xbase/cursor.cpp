@@ -35,8 +35,12 @@ int64_t Cursor::recno() const {
 }
 
 const Cursor::Pending* Cursor::pendingFor(int64_t recno) const {
+  if (lastPending_ && lastPendingId_ == recno) return lastPending_;
   auto it = pending_.find(recno);
-  return it == pending_.end() ? nullptr : &it->second;
+  if (it == pending_.end()) return nullptr;
+  lastPendingId_ = recno;
+  lastPending_ = const_cast<Pending*>(&it->second);
+  return lastPending_;
 }
 
 // The row as this session sees it, in the table's layout (memo pointers as committed).
@@ -46,12 +50,9 @@ std::string Cursor::rowImage(int64_t recno) const {
     if (recno == current_) return row_.bytes;
     return table_->read(uint32_t(recno)).bytes;
   }
-  Table::Record r;
-  r.bytes = p->original;
-  for (size_t i = 0; i < p->values.size(); ++i)
-    if (p->values[i]) const_cast<Table&>(*table_).setInMemory(r, int(i), *p->values[i]);
-  if (p->deleted) table_->setDeleted(r, *p->deleted);
-  return r.bytes;
+  std::string r = p->image;
+  if (p->deleted) r[0] = *p->deleted ? '*' : ' ';
+  return r;
 }
 
 bool Cursor::rowDeleted(int64_t recno) const {
@@ -171,7 +172,7 @@ void Cursor::load(int64_t recno) {
     lastLoaded_ = r;
   } else {
     const Pending* p = pendingFor(recno);
-    row_.bytes = p ? p->original : table_->blankRecord().bytes;
+    row_.bytes = p && !p->isNew ? p->original : table_->blankRecord().bytes;
     row_.recno = 0;
   }
   eof_ = bof_ = false;
@@ -391,7 +392,10 @@ Value Cursor::get(int field) const {
     throw error(errc::invalid, alias_ + ": no field number " + std::to_string(field));
   if (current_ != 0) {
     const Pending* p = pendingFor(current_);
-    if (p && p->values[size_t(field)]) return *p->values[size_t(field)];
+    if (p && p->changed[size_t(field)]) {
+      if (const Value* m = p->memo(field)) return *m;
+      return table_->get(p->image.data(), field);
+    }
   }
   return table_->get(row_, field);
 }
@@ -407,11 +411,8 @@ bool Cursor::deleted() const { return current_ != 0 && rowDeleted(current_); }
 Value Cursor::oldVal(int field) const {
   if (current_ == 0) return table_->get(table_->blankRecord(), field);
   const Pending* p = pendingFor(current_);
-  if (p) {
-    Table::Record r;
-    r.bytes = p->original;
-    return table_->get(r, field);
-  }
+  if (p && p->isNew) return table_->get(table_->blankRecord(), field);
+  if (p) return table_->get(p->original.data(), field);
   return table_->get(row_, field);
 }
 
@@ -422,7 +423,7 @@ Value Cursor::curVal(int field) const {
 
 FieldState Cursor::fieldState(int field) const {
   const Pending* p = current_ != 0 ? pendingFor(current_) : nullptr;
-  bool changed = p && p->values[size_t(field)].has_value();
+  bool changed = p && p->changed[size_t(field)];
   if (p && p->isNew) return changed ? FieldState::NewChanged : FieldState::NewUnchanged;
   return changed ? FieldState::Changed : FieldState::Unchanged;
 }

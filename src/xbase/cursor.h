@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,12 +149,22 @@ class Cursor {
   Decimal sum(int field, const Predicate& forClause = {});
 
  private:
+  // A buffered row: the values typed are encoded into `image` as they are typed (memo values
+  // are kept aside, the image keeping the committed memo pointers), `changed` marks their
+  // fields.
   struct Pending {
     bool isNew = false;
-    std::string original;  // the committed row as read (the blank record for a new row)
-    std::vector<std::optional<Value>> values;
+    std::string original;  // the committed row as read (empty for a new row)
+    std::string image;
+    std::vector<bool> changed;
+    std::vector<std::pair<int, Value>> memos;
     std::optional<bool> deleted;
     bool lockedForCommit = false;
+    const Value* memo(int field) const {
+      for (const auto& [f, v] : memos)
+        if (f == field) return &v;
+      return nullptr;
+    }
   };
   struct Pos {
     std::string key;
@@ -174,9 +185,11 @@ class Cursor {
   std::string rowImage(int64_t recno) const;
   const Pending* pendingFor(int64_t recno) const;
   Pending& pendingWrite();
+  Pending& addPending(int64_t recno, Pending p);
+  void dropPending(int64_t recno);
   // Puts the values into the current row (written at once, or kept pending); every value is
   // checked before anything changes.
-  void store(const std::vector<std::pair<int, const Value*>>& fields);
+  void store(std::span<const std::pair<int, const Value*>> fields);
   bool rowDeleted(int64_t recno) const;
   static int64_t orderRank(int64_t recno);  // new rows after committed ones
 
@@ -203,6 +216,9 @@ class Cursor {
   std::vector<Relation> relations_;
 
   std::map<int64_t, Pending> pending_;
+  // The entry last found in pending_ (map entries stay put until erased).
+  mutable int64_t lastPendingId_ = 0;
+  mutable Pending* lastPending_ = nullptr;
   std::vector<int64_t> newRows_;  // negative numbers in append order
   std::map<int64_t, uint32_t> committedNew_;
   int64_t nextNew_ = -1;

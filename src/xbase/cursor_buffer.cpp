@@ -1,5 +1,6 @@
 // Cursor changes, buffering, commit and revert, count and sum.
 #include <algorithm>
+#include <deque>
 
 #include "cdx_index.h"
 #include "cursor.h"
@@ -36,12 +37,24 @@ class WriteLock {
 Cursor::Pending& Cursor::pendingWrite() {
   dropReadAhead();
   if (current_ == 0) throw error(errc::invalid, alias_ + ": no current record (end of file)");
-  auto it = pending_.find(current_);
-  if (it != pending_.end()) return it->second;
+  if (const Pending* p = pendingFor(current_)) return *const_cast<Pending*>(p);
   Pending p;
   p.original = row_.bytes;
-  p.values.resize(size_t(table_->fieldCount()));
-  return pending_.emplace(current_, std::move(p)).first->second;
+  return addPending(current_, std::move(p));
+}
+
+Cursor::Pending& Cursor::addPending(int64_t recno, Pending p) {
+  p.image = p.isNew ? table_->blankRecord().bytes : p.original;
+  p.changed.assign(size_t(table_->fieldCount()), false);
+  Pending& added = pending_.emplace(recno, std::move(p)).first->second;
+  lastPendingId_ = recno;
+  lastPending_ = &added;
+  return added;
+}
+
+void Cursor::dropPending(int64_t recno) {
+  if (lastPendingId_ == recno) lastPending_ = nullptr;
+  pending_.erase(recno);
 }
 
 void Cursor::replace(std::string_view name, const Value& v) {
@@ -53,7 +66,8 @@ void Cursor::replace(std::string_view name, const Value& v) {
 void Cursor::replace(int field, const Value& v) {
   if (field < 0 || field >= table_->fieldCount())
     throw error(errc::invalid, alias_ + ": no field number " + std::to_string(field));
-  store({{field, &v}});
+  const std::pair<int, const Value*> one[] = {{field, &v}};
+  store(one);
 }
 
 void Cursor::gather(const Row& row) {
@@ -65,9 +79,10 @@ void Cursor::gather(const Row& row) {
   store(fields);
 }
 
-void Cursor::store(const std::vector<std::pair<int, const Value*>>& fields) {
+void Cursor::store(std::span<const std::pair<int, const Value*>> fields) {
   if (current_ == 0) throw error(errc::invalid, alias_ + ": no current record (end of file)");
-  for (auto [i, v] : fields) table_->check(i, *v);  // nothing changes unless every value fits
+  if (fields.size() > 1)
+    for (auto [i, v] : fields) table_->check(i, *v);  // nothing changes unless every value fits
   dropReadAhead();
   if (buffering_ == Buffering::None && current_ > 0) {
     WriteLock lock(*table_, uint32_t(current_));
@@ -77,8 +92,33 @@ void Cursor::store(const std::vector<std::pair<int, const Value*>>& fields) {
     row_ = r;
     return;
   }
+  // Buffered: encoding into the image checks the value (a value that does not fit changes
+  // nothing); memo values are kept as they are.
+  Table::Record work;
+  const bool first = pendingFor(current_) == nullptr;
   Pending& p = pendingWrite();
-  for (auto [i, v] : fields) p.values[size_t(i)] = *v;
+  try {
+    for (auto [i, v] : fields) {
+      work.bytes.swap(p.image);
+      try {
+        table_->setInMemory(work, i, *v);
+      } catch (...) {
+        work.bytes.swap(p.image);
+        throw;
+      }
+      work.bytes.swap(p.image);
+      p.changed[size_t(i)] = true;
+      if (table_->field(i).isMemo()) {
+        bool kept = false;
+        for (auto& [f, m] : p.memos)
+          if (f == i) m = *v, kept = true;
+        if (!kept) p.memos.emplace_back(i, *v);
+      }
+    }
+  } catch (...) {
+    if (first) dropPending(current_);  // a refused first value leaves the row unbuffered
+    throw;
+  }
 }
 
 void Cursor::appendBlank() {
@@ -93,9 +133,7 @@ void Cursor::appendBlank() {
   int64_t id = nextNew_--;
   Pending p;
   p.isNew = true;
-  p.original = table_->blankRecord().bytes;
-  p.values.resize(size_t(table_->fieldCount()));
-  pending_.emplace(id, std::move(p));
+  addPending(id, std::move(p));
   newRows_.push_back(id);
   load(id);
   currentKey_ = positionOf(id)->key;
@@ -175,27 +213,37 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
   CommitResult result;
   std::vector<int64_t> rows = allRows ? pendingRows() : std::vector<int64_t>{};
   if (!allRows && current_ != 0 && pending_.count(current_)) rows.push_back(current_);
+  auto fail = [&](int64_t recno, CommitFailure::Reason why, std::string msg) {
+    result.ok = false;
+    result.failures.push_back(CommitFailure{recno, why, std::move(msg)});
+  };
+  auto failWith = [&](int64_t recno, const error& e) {
+    fail(recno,
+         e.code() == errc::value && std::string(e.what()).find("niqueness") != std::string::npos
+             ? CommitFailure::Reason::Unique
+             : e.code() == errc::io ? CommitFailure::Reason::Io : CommitFailure::Reason::Value,
+         e.what());
+  };
+  // New rows are checked together, against each other too, after the loop.
+  std::vector<int64_t> newIds;
+  std::vector<const char*> newImages;
+  std::deque<std::string> marked;  // images of new rows with a deletion mark (stay in place)
   for (int64_t recno : rows) {
     Pending& p = pending_.at(recno);
-    auto fail = [&](CommitFailure::Reason why, std::string msg) {
-      result.ok = false;
-      result.failures.push_back(CommitFailure{recno, why, std::move(msg)});
-    };
     try {
-      // Every value must fit before anything is written.
-      for (size_t i = 0; i < p.values.size(); ++i)
-        if (p.values[i]) table_->check(int(i), *p.values[i]);
+      // Every value was checked as it was typed into the image.
       if (p.isNew) {
         if (table_->rowListener()) {
-          std::string image = rowImage(recno);
-          table_->rowListener()->checkWrite(0, nullptr, image.data());
+          newIds.push_back(recno);
+          if (p.deleted) marked.push_back(rowImage(recno));
+          newImages.push_back(p.deleted ? marked.back().data() : p.image.data());
         }
         continue;
       }
       uint32_t rn = uint32_t(recno);
       if (!table_->recordLocked(rn)) {
         if (!table_->lockRecord(rn)) {
-          fail(CommitFailure::Reason::InUse, inUseMessage(*table_, recno));
+          fail(recno, CommitFailure::Reason::InUse, inUseMessage(*table_, recno));
           continue;
         }
         p.lockedForCommit = true;
@@ -211,7 +259,7 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
             if (table_->field(i).isMemo() && !(table_->get(orig, i) == table_->get(disk, i))) changed = true;
         }
         if (changed) {
-          fail(CommitFailure::Reason::Changed,
+          fail(recno, CommitFailure::Reason::Changed,
                table_->path() + ": record " + std::to_string(recno) + " was changed by another user");
           continue;
         }
@@ -221,10 +269,15 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
         table_->rowListener()->checkWrite(rn, disk.bytes.data(), image.data());
       }
     } catch (const error& e) {
-      fail(e.code() == errc::value && std::string(e.what()).find("niqueness") != std::string::npos
-               ? CommitFailure::Reason::Unique
-               : e.code() == errc::io ? CommitFailure::Reason::Io : CommitFailure::Reason::Value,
-           e.what());
+      failWith(recno, e);
+    }
+  }
+  if (!newImages.empty()) {
+    try {
+      if (auto refused = table_->rowListener()->checkAppends(newImages))
+        failWith(newIds.at(refused->row), refused->why);
+    } catch (const error& e) {
+      failWith(newIds.front(), e);
     }
   }
   if (!result.ok) {
@@ -246,32 +299,49 @@ void Cursor::applyCommit(CommitResult& prepared) {
   std::vector<int64_t> rows = prepared.rows;
   std::sort(rows.begin(), rows.end(), [](int64_t a, int64_t b) { return orderRank(a) < orderRank(b); });
   int64_t stayOn = current_;
+  // The buffered appends go to the table together, after the changed rows.
+  std::vector<int64_t> newIds;
+  std::vector<Table::Record> newRecords;
+  auto tookNew = [&]() {
+    for (size_t i = 0; i < newIds.size(); ++i) {
+      uint32_t real = newRecords[i].recno;
+      if (real == 0) continue;  // not written
+      prepared.appended[newIds[i]] = real;
+      committedNew_[newIds[i]] = real;
+      if (stayOn == newIds[i]) stayOn = real;
+      dropPending(newIds[i]);
+    }
+  };
   try {
     std::optional<CdxIndex::Hold> hold;  // the rows' index changes under one hold
     if (table_->indexOpen()) hold.emplace(table_->index());
     for (int64_t recno : rows) {
       Pending& p = pending_.at(recno);
+      Table::Record r;
       if (p.isNew) {
-        Table::Record r = table_->blankRecord();
-        for (size_t i = 0; i < p.values.size(); ++i)
-          if (p.values[i]) table_->set(r, int(i), *p.values[i]);
-        if (p.deleted) table_->setDeleted(r, *p.deleted);
-        uint32_t real = table_->append(r);
-        prepared.appended[recno] = real;
-        committedNew_[recno] = real;
-        if (stayOn == recno) stayOn = real;
+        r.bytes = p.image;
       } else {
-        Table::Record r = table_->read(uint32_t(recno));
-        for (size_t i = 0; i < p.values.size(); ++i)
-          if (p.values[i]) table_->set(r, int(i), *p.values[i]);
-        if (p.deleted) table_->setDeleted(r, *p.deleted);
-        table_->write(r);
-        if (p.lockedForCommit) table_->unlockRecord(uint32_t(recno));
+        // Only the fields this user changed go over the row on disk.
+        r = table_->read(uint32_t(recno));
+        for (size_t i = 0; i < p.changed.size(); ++i)
+          if (p.changed[i] && !table_->field(int(i)).isMemo()) table_->copyField(p.image.data(), r, int(i));
       }
-      pending_.erase(recno);
+      for (const auto& [i, v] : p.memos) table_->set(r, i, v);
+      if (p.deleted) table_->setDeleted(r, *p.deleted);
+      if (p.isNew) {
+        newIds.push_back(recno);
+        newRecords.push_back(std::move(r));
+        continue;
+      }
+      table_->write(r);
+      if (p.lockedForCommit) table_->unlockRecord(uint32_t(recno));
+      dropPending(recno);
     }
+    if (!newRecords.empty()) table_->appendRows(newRecords);
+    tookNew();
   } catch (const error& e) {
     // An I/O failure part-way: what is written stays written; the rest stays pending.
+    tookNew();
     prepared.ok = false;
     prepared.failures.push_back(CommitFailure{0, CommitFailure::Reason::Io, e.what()});
     abandonCommit();
@@ -296,7 +366,7 @@ size_t Cursor::tableRevert(bool allRows) {
       newRows_.erase(std::find(newRows_.begin(), newRows_.end(), recno));
       if (recno == current_) leftCurrent = true;
     }
-    pending_.erase(recno);
+    dropPending(recno);
   }
   if (leftCurrent) {
     moveTo(firstPos(false), false);  // a dropped append leaves the pointer on the last row

@@ -644,6 +644,14 @@ void Table::set(Record& r, int field, const Value& v) { setField(r, field, v, tr
 
 void Table::setInMemory(Record& r, int field, const Value& v) { setField(r, field, v, false); }
 
+void Table::copyField(const char* from, Record& to, int field) const {
+  const FieldDef& f = fields_.at(field);
+  if (to.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
+  std::memcpy(to.bytes.data() + f.offset, from + f.offset, f.length);
+  for (int bit : {f.nullBit, f.varLengthBit})
+    if (bit >= 0) setNullBit(to.bytes.data(), bit, nullBit(from, bit));
+}
+
 void Table::check(int field, const Value& v) const {
   // Encodes into a scratch copy of the blank record, whose buffer is kept between calls.
   checkScratch_.bytes = blank();
@@ -856,74 +864,101 @@ bool Table::lockHeaderWaiting() {
   return true;
 }
 
-uint32_t Table::append(Record& r) {
+uint32_t Table::append(Record& r) { return appendRows(std::span<Record>(&r, 1)); }
+
+uint32_t Table::appendRows(std::span<Record> rows) {
   ensureWritable();
-  if (r.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
+  if (rows.empty()) return 0;
+  std::vector<const char*> images;
+  images.reserve(rows.size());
+  for (const Record& r : rows) {
+    if (r.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
+    images.push_back(r.bytes.data());
+  }
   bool autoinc = false;
   for (const auto& f : fields_) autoinc |= (f.flags & FieldDef::AutoInc) != 0;
-
-  if (listener_) listener_->checkWrite(0, nullptr, r.bytes.data());
-  if (exclusive_) {
+  auto numberAutoinc = [&](Record& r) {
     for (auto& f : fields_) {
       if (!(f.flags & FieldDef::AutoInc)) continue;
       int32_t v = int32_t(f.autoNext);
       std::memcpy(r.bytes.data() + f.offset, &v, 4);
       f.autoNext += f.autoStep;
     }
+  };
+
+  if (listener_)
+    if (auto refused = listener_->checkAppends(images)) throw refused->why;
+  const uint32_t n = uint32_t(rows.size());
+  if (exclusive_) {
+    const uint32_t first = count_ + 1;
+    for (Record& r : rows) {
+      if (autoinc) numberAutoinc(r);
+      if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
+      pendingAppends_.append(r.bytes);
+      r.recno = ++count_;
+      if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
+    }
     if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
-    if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
-    pendingAppends_.append(r.bytes);
-    r.recno = ++count_;
     modified_ = true;
-    if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
-    if (listener_) listener_->rowWritten(r.recno, nullptr, r.bytes.data());
-    return r.recno;
+    if (listener_) listener_->rowsAppended(first, images);
+    return first;
   }
 
   bool takeHeader = !headerLocked_ && !(fileLocked_ && vfpLocks());
   if (takeHeader && !lockHeaderWaiting())
     throw error(errc::lock_failed, file_.path() + ": the table header is locked by another user");
+  uint32_t first = 0;
   try {
     uint8_t b[4];
     file_.readExact(4, b, 4, "table header");
     count_ = le32(b);
     if (autoinc) {
-      for (auto& f : fields_) {
-        if (!(f.flags & FieldDef::AutoInc)) continue;
-        // Re-read the descriptor: another user may have advanced it.
+      // Re-read the descriptors: another user may have advanced them.
+      for (size_t idx = 0; idx < fields_.size(); ++idx) {
+        if (!(fields_[idx].flags & FieldDef::AutoInc)) continue;
         uint8_t d[32];
-        size_t idx = 0;
-        while (idx < fields_.size() && &fields_[idx] != &f) ++idx;
         file_.readExact(32 + 32 * idx, d, 32, "field descriptor");
-        f.autoNext = le32(d + 19);
-        int32_t v = int32_t(f.autoNext);
-        std::memcpy(r.bytes.data() + f.offset, &v, 4);
-        f.autoNext += f.autoStep;
+        fields_[idx].autoNext = le32(d + 19);
+      }
+      for (Record& r : rows) numberAutoinc(r);
+    }
+    // The rows in blocks, the end-of-file mark after the last; the count only after them all.
+    std::string out;
+    uint64_t at = recordOffset(count_ + 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      out.append(rows[i].bytes);
+      if (i + 1 == n) out.push_back('\x1A');
+      if (out.size() >= kAppendBufferBytes || i + 1 == n) {
+        file_.writeAt(at, out.data(), out.size());
+        at += out.size();
+        out.clear();
       }
     }
-    std::string out = r.bytes;
-    out.push_back('\x1A');
-    file_.writeAt(recordOffset(count_ + 1), out.data(), out.size());
-    ++count_;
+    first = count_ + 1;
+    count_ += n;
     writeHeaderCount();
   } catch (...) {
     if (takeHeader) file_.unlock(headerLockOffset(), 1);
     throw;
   }
-  r.recno = count_;
+  for (uint32_t i = 0; i < n; ++i) rows[i].recno = first + i;
   modified_ = true;
-  // The new row stays locked until the index holds its keys, so that no peer changes it
+  // The new rows stay locked until the index holds their keys, so that no peer changes one
   // before then (a peer's change would find no entry to move).
-  bool heldRow = listener_ && !fileLocked_ && !recordLocks_.count(r.recno) && lockRecord(r.recno);
+  const uint32_t last = first + n - 1;
+  auto mine = recordLocks_.lower_bound(first);
+  bool heldRows = listener_ && !fileLocked_ && (mine == recordLocks_.end() || *mine > last);
+  auto [lockAt, lockLength] = recordLockRange(first, last);
+  heldRows = heldRows && file_.lock(lockAt, lockLength);
   if (takeHeader) file_.unlock(headerLockOffset(), 1);
   try {
-    if (listener_) listener_->rowWritten(r.recno, nullptr, r.bytes.data());
+    if (listener_) listener_->rowsAppended(first, images);
   } catch (...) {
-    if (heldRow) unlockRecord(r.recno);
+    if (heldRows) file_.unlock(lockAt, lockLength);
     throw;
   }
-  if (heldRow) unlockRecord(r.recno);
-  return r.recno;
+  if (heldRows) file_.unlock(lockAt, lockLength);
+  return first;
 }
 
 uint32_t Table::appendBlank() {
@@ -986,6 +1021,11 @@ uint64_t Table::headerLockOffset() const { return vfpLocks() ? kVfpHeaderLock : 
 
 uint64_t Table::recordLockOffset(uint32_t recno) const {
   return vfpLocks() ? kVfpHeaderLock - recno : kOldHeaderLock + recordOffset(recno);
+}
+
+std::pair<uint64_t, uint64_t> Table::recordLockRange(uint32_t first, uint32_t last) const {
+  if (vfpLocks()) return {kVfpHeaderLock - last, uint64_t(last - first) + 1};
+  return {kOldHeaderLock + recordOffset(first), recordOffset(last) - recordOffset(first) + 1};
 }
 
 bool Table::lockRecord(uint32_t recno) {

@@ -19,11 +19,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "error.h"
 #include "field.h"
 #include "file.h"
 #include "memo.h"
@@ -46,6 +49,25 @@ class RowListener {
   // candidate key) is refused before anything is written. oldRow is null for an append.
   virtual void checkWrite(uint32_t recno, const char* oldRow, const char* newRow) {
     (void)recno, (void)oldRow, (void)newRow;
+  }
+  // Rows appended together: checked together before any is written (each against the others
+  // too), and reported together once they are on disk as first, first + 1, ...
+  struct Refusal {
+    size_t row;  // index into `rows`
+    error why;
+  };
+  virtual std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      try {
+        checkWrite(0, nullptr, rows[i]);
+      } catch (const error& e) {
+        return Refusal{i, e};
+      }
+    }
+    return std::nullopt;
+  }
+  virtual void rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) rowWritten(first + uint32_t(i), nullptr, rows[i]);
   }
 };
 
@@ -140,10 +162,18 @@ class Table {
   void setInMemory(Record& r, int field, const Value& v);
   // Throws what set() would throw for this value, changing nothing.
   void check(int field, const Value& v) const;
+  // Copies a field's stored bytes, and its null and length bits, from another row of this
+  // table (memo fields: the pointer).
+  void copyField(const char* from, Record& to, int field) const;
 
   // Writing. write() puts the record at r.recno; append() adds it at the end (r.recno is set).
+  // appendRows() adds several in one step: one header lock and one write in shared use, the
+  // listener asked and told about all of them at once. Nothing is written when the listener
+  // refuses a row; once the rows are on disk every r.recno is set, even when the listener
+  // then throws. Returns the first new record number.
   void write(const Record& r);
   uint32_t append(Record& r);
+  uint32_t appendRows(std::span<Record> rows);
   uint32_t appendBlank();
   void replace(uint32_t recno, int field, const Value& v);
   void markDeleted(uint32_t recno, bool deleted);
@@ -195,6 +225,8 @@ class Table {
   void checkRecno(uint32_t recno) const;
   bool vfpLocks() const { return isVfp() || (flags_ & 0x01); }
   uint64_t recordLockOffset(uint32_t recno) const;
+  // The lock bytes of records first..last as one range: start and length.
+  std::pair<uint64_t, uint64_t> recordLockRange(uint32_t first, uint32_t last) const;
   uint64_t headerLockOffset() const;
   bool lockHeaderWaiting();
   void flushAppends();

@@ -36,13 +36,16 @@ void work(const std::string& path, int who, int ops,
     if (op == ops / 2 && midway) midway(*ix);
     int kind = int(rng() % 10);
     if (kind < 5) {
-      Table::Record r = t->blankRecord();
-      t->set(r, kName, Value::character((who ? "C" : "P") + std::to_string(rng() % 1000)));
-      t->set(r, kId, Value::integer(nextId++));
-      t->set(r, kAmount, Value::number(Decimal(int64_t(rng() % 500))));
-      // Through the index, which holds its lock from before the row is visible until its
-      // keys are in: a peer that changes the new row at once finds them there.
-      ix->append(r);
+      // One row through the index, which holds its lock from before the row is visible until
+      // its keys are in, or several together through the table, which keeps them locked until
+      // then: either way a peer that changes a new row at once finds its keys there.
+      std::vector<Table::Record> rows(kind == 0 ? 2 + rng() % 20 : 1, t->blankRecord());
+      for (Table::Record& r : rows) {
+        t->set(r, kName, Value::character((who ? "C" : "P") + std::to_string(rng() % 1000)));
+        t->set(r, kId, Value::integer(nextId++));
+        t->set(r, kAmount, Value::number(Decimal(int64_t(rng() % 500))));
+      }
+      kind == 0 ? t->appendRows(rows) : ix->append(rows[0]);
       continue;
     }
     uint32_t recno = 1 + uint32_t(rng() % t->refreshCount());
@@ -103,7 +106,7 @@ TEST(CdxShare, TwoProcessesChangingOneTableKeepItsTagsRight) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   t->refreshCount();

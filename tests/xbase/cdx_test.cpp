@@ -278,10 +278,20 @@ TEST_P(CdxModel, RandomChangesKeepEveryTagRight) {
   for (int op = 0; op < ops; ++op) {
     int kind = pick(100);
     bool viaIndex = pick(2);
-    if (kind < 55 || t->recordCount() == 0) {
+    if (kind < 47 || t->recordCount() == 0) {
       Table::Record r = t->blankRecord();
       for (int f = kName; f <= kId; ++f) randomValue(r, f);
       viaIndex ? ix->append(r) : t->append(r);
+    } else if (kind < 55) {
+      // Rows appended together go into every tag in key order, some of them deleted.
+      std::vector<Table::Record> rows(size_t(1 + pick(60)), t->blankRecord());
+      for (auto& r : rows) {
+        for (int f = kName; f <= kId; ++f) randomValue(r, f);
+        t->setDeleted(r, pick(8) == 0);
+      }
+      uint32_t first = t->appendRows(rows);
+      EXPECT_EQ(first + rows.size() - 1, t->recordCount());
+      EXPECT_EQ(rows.back().recno, t->recordCount());
     } else if (kind < 85) {
       uint32_t recno = uint32_t(1 + pick(int(t->recordCount())));
       Table::Record r = t->read(recno);
@@ -361,6 +371,18 @@ TEST(CdxIndex, CandidateRefusesDuplicatesAndWritesNothing) {
   t->flush();
   EXPECT_EQ(testutil::readFile(dir / "p.dbf").substr(0, 1) + testutil::readFile(dir / "p.dbf").substr(4),
             fileBefore.substr(0, 1) + fileBefore.substr(4));
+  // Rows appended together: a duplicate of a stored key or of another row of the batch
+  // refuses the batch, naming the row, and nothing is written.
+  for (std::vector<int> ids : {std::vector<int>{7, 3, 8}, std::vector<int>{7, 8, 9, 8}}) {
+    std::vector<Table::Record> batch(ids.size(), t->blankRecord());
+    for (size_t i = 0; i < ids.size(); ++i) t->set(batch[i], kId, Value::integer(ids[i]));
+    auto refused = ix->checkAppends({batch[0].bytes.data(), batch[1].bytes.data(),
+                                     batch[2].bytes.data(), batch.back().bytes.data()});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->row, ids[1] == 3 ? 1u : 3u);
+    expectRefused([&] { t->appendRows(batch); });
+  }
+  EXPECT_EQ(t->recordCount(), 3u);
   EXPECT_EQ(ix->entries("ID"), entriesBefore);
   EXPECT_EQ(ix->recordsInOrder("NAME"), (std::vector<uint32_t>{1, 2, 3}));
   // Building a candidate tag over duplicates makes no tag.

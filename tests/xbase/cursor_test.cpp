@@ -340,6 +340,42 @@ TEST(Cursor, ConflictsAreReportedAndNothingIsWritten) {
   EXPECT_EQ(after->get(5, 2).str(), "X  ");
 }
 
+TEST(Cursor, BufferedAppendsAreCheckedTogetherAndWrittenInOrder) {
+  TempDir dir;
+  std::string path = makeRoads(dir);
+  {
+    auto t = Table::open(path, Table::Options{true, false});
+    t->index().createTag({"LEN", "len", "", false, false, true});  // candidate
+  }
+  DataSession s;
+  Cursor& c = s.open(path);
+  c.setBuffering(Buffering::OptimisticTable);
+  for (int len : {50, 800, 50}) {
+    c.appendBlank();
+    c.replace("len", Value::number(xbase::Decimal::fromParts(len, 2)));
+    c.replace("name", Value::character("Row" + std::to_string(len)));
+  }
+  // The third row repeats the first one's key: refused by itself, and nothing is written.
+  auto r = c.tableUpdate(true, false);
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].recno, -3);
+  EXPECT_EQ(r.failures[0].reason, CommitFailure::Reason::Unique);
+  EXPECT_EQ(Table::open(path)->recordCount(), 6u);
+  EXPECT_TRUE(c.hasPending());
+
+  EXPECT_TRUE(c.go(-3));
+  c.replace("len", Value::number(9));
+  r = c.tableUpdate(true, false);
+  ASSERT_TRUE(r.ok) << r.failures.front().message;
+  EXPECT_EQ(r.appended, (std::map<int64_t, uint32_t>{{-1, 7}, {-2, 8}, {-3, 9}}));
+  EXPECT_EQ(c.recno(), 9);
+  EXPECT_EQ(name(c), "Row50");  // the name typed with the refused key
+  auto t = Table::open(path);
+  EXPECT_EQ(t->index().recordsInOrder("LEN"), (std::vector<uint32_t>{7, 1, 2, 3, 4, 5, 6, 8, 9}));
+  EXPECT_TRUE(t->index().verify().empty());
+}
+
 TEST(Cursor, TwoProcessesBufferingOneRow) {
   TempDir dir;
   std::string path = makeRoads(dir);

@@ -94,19 +94,11 @@ void Cursor::store(std::span<const std::pair<int, const Value*>> fields) {
   }
   // Buffered: encoding into the image checks the value (a value that does not fit changes
   // nothing); memo values are kept as they are.
-  Table::Record work;
   const bool first = pendingFor(current_) == nullptr;
   Pending& p = pendingWrite();
   try {
     for (auto [i, v] : fields) {
-      work.bytes.swap(p.image);
-      try {
-        table_->setInMemory(work, i, *v);
-      } catch (...) {
-        work.bytes.swap(p.image);
-        throw;
-      }
-      work.bytes.swap(p.image);
+      table_->setInMemory(p.image, i, *v);
       p.changed[size_t(i)] = true;
       if (table_->field(i).isMemo()) {
         bool kept = false;

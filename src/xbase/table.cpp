@@ -640,9 +640,10 @@ Value Table::decode(const char* row, const FieldDef& f) const {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-void Table::set(Record& r, int field, const Value& v) { setField(r, field, v, true); }
+void Table::set(Record& r, int field, const Value& v) { setField(r.bytes, field, v, true); }
 
-void Table::setInMemory(Record& r, int field, const Value& v) { setField(r, field, v, false); }
+void Table::setInMemory(Record& r, int field, const Value& v) { setField(r.bytes, field, v, false); }
+void Table::setInMemory(std::string& row, int field, const Value& v) { setField(row, field, v, false); }
 
 void Table::copyField(const char* from, Record& to, int field) const {
   const FieldDef& f = fields_.at(field);
@@ -655,22 +656,22 @@ void Table::copyField(const char* from, Record& to, int field) const {
 void Table::check(int field, const Value& v) const {
   // Encodes into a scratch copy of the blank record, whose buffer is kept between calls.
   checkScratch_.bytes = blank();
-  const_cast<Table*>(this)->setField(checkScratch_, field, v, false);
+  const_cast<Table*>(this)->setField(checkScratch_.bytes, field, v, false);
 }
 
-void Table::setField(Record& r, int field, const Value& v, bool storeMemo) {
+void Table::setField(std::string& row, int field, const Value& v, bool storeMemo) {
   const FieldDef& f = fields_.at(field);
-  if (r.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
-  uint32_t oldMemo = f.isMemo() ? memoPointer(r.bytes.data() + f.offset, f) : 0;
+  if (row.size() != recordLength_) throw error(errc::invalid, "record of another table");
+  uint32_t oldMemo = f.isMemo() ? memoPointer(row.data() + f.offset, f) : 0;
   if (v.isNull()) {
     if (f.nullBit < 0)
       throw error(errc::value, file_.path() + ": field " + f.name + " does not accept null values");
-    std::memcpy(r.bytes.data() + f.offset, blank().data() + f.offset, f.length);
-    setNullBit(r.bytes.data(), f.nullBit, true);
+    std::memcpy(row.data() + f.offset, blank().data() + f.offset, f.length);
+    setNullBit(row.data(), f.nullBit, true);
     return;
   }
-  encode(r.bytes.data(), f, v, oldMemo, storeMemo);
-  if (f.nullBit >= 0) setNullBit(r.bytes.data(), f.nullBit, false);
+  encode(row.data(), f, v, oldMemo, storeMemo);
+  if (f.nullBit >= 0) setNullBit(row.data(), f.nullBit, false);
 }
 
 namespace {

@@ -160,6 +160,7 @@ class Table {
   // As set(), but memo fields are only checked, not stored: for validating a value before it
   // is committed and for building the image of a buffered row.
   void setInMemory(Record& r, int field, const Value& v);
+  void setInMemory(std::string& row, int field, const Value& v);
   // Throws what set() would throw for this value, changing nothing.
   void check(int field, const Value& v) const;
   // Copies a field's stored bytes, and its null and length bits, from another row of this
@@ -239,7 +240,7 @@ class Table {
   bool nullBit(const char* row, int bit) const;
   Value decode(const char* row, const FieldDef& f) const;
   void encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMemo, bool storeMemo);
-  void setField(Record& r, int field, const Value& v, bool storeMemo);
+  void setField(std::string& row, int field, const Value& v, bool storeMemo);
 
   File file_;
   MemoFile memo_;

@@ -205,24 +205,40 @@ uint32_t Table::appendFrom(const Table& src, const std::function<bool(uint32_t)>
     int s = src.fieldIndex(fields_[i].name);
     if (s >= 0) map.emplace_back(s, i);
   }
+  // Rows go in blocks, each appended in one step; the rows before a value that does not fit
+  // are appended before the error is reported.
+  std::vector<Record> block;
   uint32_t n = 0;
-  src.scan(1, src.recordCount(), [&](uint32_t recno, const char* row) {
-    if (filter && !filter(recno)) return true;
-    Record o = blankRecord();
-    o.bytes[0] = row[0];
-    for (auto [s, d] : map) {
-      Value v = src.get(row, s);
-      try {
-        set(o, d, convertForField(v, fields_[d]));
-      } catch (const error& e) {
-        throw error(e.code(), std::string(e.what()) + " (record " + std::to_string(recno) +
-                                  " of " + src.path() + ")");
+  auto put = [&]() {
+    std::vector<Record> rows;
+    rows.swap(block);  // a block that fails is not tried again
+    if (rows.empty()) return;
+    appendRows(rows);
+    n += uint32_t(rows.size());
+  };
+  try {
+    src.scan(1, src.recordCount(), [&](uint32_t recno, const char* row) {
+      if (filter && !filter(recno)) return true;
+      Record o = blankRecord();
+      o.bytes[0] = row[0];
+      for (auto [s, d] : map) {
+        Value v = src.get(row, s);
+        try {
+          set(o, d, convertForField(v, fields_[d]));
+        } catch (const error& e) {
+          throw error(e.code(), std::string(e.what()) + " (record " + std::to_string(recno) +
+                                    " of " + src.path() + ")");
+        }
       }
-    }
-    append(o);
-    ++n;
-    return true;
-  });
+      block.push_back(std::move(o));
+      if (block.size() == 1024) put();
+      return true;
+    });
+  } catch (const error&) {
+    put();
+    throw;
+  }
+  put();
   return n;
 }
 

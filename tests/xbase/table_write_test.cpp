@@ -280,6 +280,23 @@ TEST(TableWrite, CopyToAndAppendFromConvertByFieldName) {
   EXPECT_EQ(dst->get(1, 2).str(), "20240131");
   EXPECT_EQ(dst->get(1, 3).str(), rows[0][6].str());
   EXPECT_TRUE(dst->read(2).deleted());
+
+  // A value that does not fit stops the append, naming its record; the rows before it stay.
+  auto wide = Table::create(dir / "wide.dbf", {FieldDef::N("n", 10)});
+  for (int v : {5, 123456, 7}) {
+    Table::Record r = wide->blankRecord();
+    wide->set(r, 0, Value::number(Decimal(int64_t(v))));
+    wide->append(r);
+  }
+  auto narrow = Table::create(dir / "narrow.dbf", {FieldDef::N("n", 3)});
+  try {
+    narrow->appendFrom(*wide);
+    ADD_FAILURE() << "a number too wide was appended";
+  } catch (const xbase::error& e) {
+    EXPECT_NE(std::string(e.what()).find("(record 2 of"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(narrow->recordCount(), 1u);
+  EXPECT_EQ(narrow->get(1, 0).asDecimal(), Decimal(5));
 }
 
 TEST(TableWrite, CopyFilesTakesTheMemoAndIndexAlong) {

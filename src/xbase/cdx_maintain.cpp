@@ -289,24 +289,16 @@ void CdxIndex::markDeleted(uint32_t recno, bool deleted) {
 
 void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow) {
   if (!file_) return;
+  if (!oldRow) return rowsAppended(recno, {newRow});  // appends take one way in
   Scope s(*this);
   const size_t rl = table_.recordLength();
   bool planned = plan_.ready && plan_.row.size() == rl &&
-                 std::memcmp(plan_.row.data(), newRow, rl) == 0 &&
-                 (plan_.recno == recno || (plan_.recno == 0 && !oldRow));
-  if (planned && !oldRow) {
-    // The plan was made before the row had its number.
-    for (auto& t : tags_)
-      if (t->usesRecno && t->evaluable() && !t->info.readOnly()) {
-        t->newIn = evaluate(*t, newRow, recno, t->newKey);
-        t->change = t->newIn;
-      }
-  }
+                 std::memcmp(plan_.row.data(), newRow, rl) == 0 && plan_.recno == recno;
   plan_.ready = false;
   if (!planned) {
     if (std::optional<error> refused = plan(recno, oldRow, newRow)) {
       plan_.ready = false;
-      if (oldRow && writable_) {
+      if (writable_) {
         // The table wrote the row before telling us: put the old one back.
         Table::Record back;
         back.recno = recno;
@@ -318,10 +310,7 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
           // The refusal below is what the caller needs to hear about.
         }
         writable_->setRowListener(this);
-        throw *refused;
       }
-      // An append cannot be taken back: every tag that can take the row gets it.
-      apply(recno);
       throw *refused;
     }
     plan_.ready = false;

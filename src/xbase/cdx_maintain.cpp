@@ -50,8 +50,8 @@ bool parseNumber(const char* p, size_t len, double& d) {
   return true;
 }
 
-// Puts (key, record number) entries, given in record order, into key order; equal keys stay
-// in record order. The first eight key bytes, read as one number, settle most comparisons.
+// Puts (key, number) entries, given in ascending numbers, into key order; equal keys stay in
+// number order. The first eight key bytes, read as one number, settle most comparisons.
 void sortEntries(std::vector<std::pair<const char*, uint32_t>>& entries, uint16_t kl) {
   struct Item {
     uint64_t prefix;
@@ -357,18 +357,17 @@ std::optional<RowListener::Refusal> CdxIndex::planAppends(const std::vector<cons
         refuse(i, errc::read_only, path_ + " is open for reading only");
     }
     if (!t.info.candidate) continue;
-    std::vector<uint32_t> order;
+    std::vector<std::pair<const char*, uint32_t>> sorted;  // (key, row)
     for (size_t i = 0; i < n; ++i)
-      if (in[i]) order.push_back(uint32_t(i));
-    auto at = [&](uint32_t i) { return keys.data() + size_t(i) * kl; };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return compareKeys(at(a), at(b), kl) < 0; });
-    for (size_t k = 0; k < order.size(); ++k) {
-      bool twice = k > 0 && std::memcmp(at(order[k - 1]), at(order[k]), kl) == 0;
+      if (in[i]) sorted.emplace_back(keys.data() + i * kl, uint32_t(i));
+    sortEntries(sorted, kl);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+      auto [candidate, row] = sorted[k];
+      bool twice = k > 0 && std::memcmp(sorted[k - 1].first, candidate, kl) == 0;
       Tree::Pos p;
-      if (!twice) p = t.tree->lowerBound(at(order[k]), 0);
-      if (twice || (p.valid() && std::memcmp(t.tree->keyAt(p), at(order[k]), kl) == 0))
-        refuse(order[k], errc::value, label(t) + ": Uniqueness of index violated");
+      if (!twice) p = t.tree->lowerBound(candidate, 0);
+      if (twice || (p.valid() && std::memcmp(t.tree->keyAt(p), candidate, kl) == 0))
+        refuse(row, errc::value, label(t) + ": Uniqueness of index violated");
     }
   }
   appendPlan_.rows = rows;

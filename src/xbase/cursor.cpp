@@ -50,9 +50,7 @@ std::string Cursor::rowImage(int64_t recno) const {
     if (recno == current_) return row_.bytes;
     return table_->read(uint32_t(recno)).bytes;
   }
-  std::string r = p->image;
-  if (p->deleted) r[0] = *p->deleted ? '*' : ' ';
-  return r;
+  return p->image;
 }
 
 bool Cursor::rowDeleted(int64_t recno) const {

@@ -151,7 +151,7 @@ class Cursor {
  private:
   // A buffered row: the values typed are encoded into `image` as they are typed (memo values
   // are kept aside, the image keeping the committed memo pointers), `changed` marks their
-  // fields.
+  // fields; a deletion or recall marks the image too.
   struct Pending {
     bool isNew = false;
     std::string original;  // the committed row as read (empty for a new row)
@@ -165,6 +165,7 @@ class Cursor {
         if (f == field) return &v;
       return nullptr;
     }
+    Value* memo(int field) { return const_cast<Value*>(std::as_const(*this).memo(field)); }
   };
   struct Pos {
     std::string key;
@@ -186,6 +187,10 @@ class Cursor {
   const Pending* pendingFor(int64_t recno) const;
   Pending& pendingWrite();
   Pending& addPending(int64_t recno, Pending p);
+  void markPending(bool deleted);  // a buffered deletion or recall of the current row
+  // Puts what this user changed (fields other than memos, the deletion mark) over a row read
+  // from disk: only those go over another user's changes.
+  void overlay(const Pending& p, Table::Record& r) const;
   void dropPending(int64_t recno);
   // Puts the values into the current row (written at once, or kept pending); every value is
   // checked before anything changes.

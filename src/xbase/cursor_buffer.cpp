@@ -1,6 +1,5 @@
 // Cursor changes, buffering, commit and revert, count and sum.
 #include <algorithm>
-#include <deque>
 
 #include "cdx_index.h"
 #include "cursor.h"
@@ -57,6 +56,18 @@ void Cursor::dropPending(int64_t recno) {
   pending_.erase(recno);
 }
 
+void Cursor::overlay(const Pending& p, Table::Record& r) const {
+  for (size_t i = 0; i < p.changed.size(); ++i)
+    if (p.changed[i] && !table_->field(int(i)).isMemo()) table_->copyField(p.image.data(), r, int(i));
+  if (p.deleted) table_->setDeleted(r, *p.deleted);
+}
+
+void Cursor::markPending(bool deleted) {
+  Pending& p = pendingWrite();
+  p.deleted = deleted;
+  p.image[0] = deleted ? '*' : ' ';
+}
+
 void Cursor::replace(std::string_view name, const Value& v) {
   int i = table_->fieldIndex(name);
   if (i < 0) throw error(errc::invalid, alias_ + ": no field named " + std::string(name));
@@ -100,12 +111,9 @@ void Cursor::store(std::span<const std::pair<int, const Value*>> fields) {
     for (auto [i, v] : fields) {
       table_->setInMemory(p.image, i, *v);
       p.changed[size_t(i)] = true;
-      if (table_->field(i).isMemo()) {
-        bool kept = false;
-        for (auto& [f, m] : p.memos)
-          if (f == i) m = *v, kept = true;
-        if (!kept) p.memos.emplace_back(i, *v);
-      }
+      if (!table_->field(i).isMemo()) continue;
+      if (Value* kept = p.memo(i)) *kept = *v;
+      else p.memos.emplace_back(i, *v);
     }
   } catch (...) {
     if (first) dropPending(current_);  // a refused first value leaves the row unbuffered
@@ -141,7 +149,7 @@ void Cursor::deleteRow() {
     table_->read(uint32_t(current_), row_);
     return;
   }
-  pendingWrite().deleted = true;
+  markPending(true);
 }
 
 void Cursor::recall() {
@@ -153,7 +161,7 @@ void Cursor::recall() {
     table_->read(uint32_t(current_), row_);
     return;
   }
-  pendingWrite().deleted = false;
+  markPending(false);
 }
 
 bool Cursor::lockCurrent() {
@@ -219,7 +227,6 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
   // New rows are checked together, against each other too, after the loop.
   std::vector<int64_t> newIds;
   std::vector<const char*> newImages;
-  std::deque<std::string> marked;  // images of new rows with a deletion mark (stay in place)
   for (int64_t recno : rows) {
     Pending& p = pending_.at(recno);
     try {
@@ -227,8 +234,7 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
       if (p.isNew) {
         if (table_->rowListener()) {
           newIds.push_back(recno);
-          if (p.deleted) marked.push_back(rowImage(recno));
-          newImages.push_back(p.deleted ? marked.back().data() : p.image.data());
+          newImages.push_back(p.image.data());
         }
         continue;
       }
@@ -257,8 +263,9 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
         }
       }
       if (table_->rowListener()) {
-        std::string image = rowImage(recno);
-        table_->rowListener()->checkWrite(rn, disk.bytes.data(), image.data());
+        Table::Record next = disk;
+        overlay(p, next);
+        table_->rowListener()->checkWrite(rn, disk.bytes.data(), next.bytes.data());
       }
     } catch (const error& e) {
       failWith(recno, e);
@@ -313,13 +320,10 @@ void Cursor::applyCommit(CommitResult& prepared) {
       if (p.isNew) {
         r.bytes = p.image;
       } else {
-        // Only the fields this user changed go over the row on disk.
         r = table_->read(uint32_t(recno));
-        for (size_t i = 0; i < p.changed.size(); ++i)
-          if (p.changed[i] && !table_->field(int(i)).isMemo()) table_->copyField(p.image.data(), r, int(i));
+        overlay(p, r);
       }
       for (const auto& [i, v] : p.memos) table_->set(r, i, v);
-      if (p.deleted) table_->setDeleted(r, *p.deleted);
       if (p.isNew) {
         newIds.push_back(recno);
         newRecords.push_back(std::move(r));

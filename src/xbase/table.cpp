@@ -642,7 +642,6 @@ Value Table::decode(const char* row, const FieldDef& f) const {
 
 void Table::set(Record& r, int field, const Value& v) { setField(r.bytes, field, v, true); }
 
-void Table::setInMemory(Record& r, int field, const Value& v) { setField(r.bytes, field, v, false); }
 void Table::setInMemory(std::string& row, int field, const Value& v) { setField(row, field, v, false); }
 
 void Table::copyField(const char* from, Record& to, int field) const {

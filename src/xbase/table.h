@@ -56,19 +56,8 @@ class RowListener {
     size_t row;  // index into `rows`
     error why;
   };
-  virtual std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-      try {
-        checkWrite(0, nullptr, rows[i]);
-      } catch (const error& e) {
-        return Refusal{i, e};
-      }
-    }
-    return std::nullopt;
-  }
-  virtual void rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) rowWritten(first + uint32_t(i), nullptr, rows[i]);
-  }
+  virtual std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) = 0;
+  virtual void rowsAppended(uint32_t first, const std::vector<const char*>& rows) = 0;
 };
 
 struct CreateOptions {
@@ -159,7 +148,6 @@ class Table {
   void setDeleted(Record& r, bool deleted) const { r.bytes[0] = deleted ? '*' : ' '; }
   // As set(), but memo fields are only checked, not stored: for validating a value before it
   // is committed and for building the image of a buffered row.
-  void setInMemory(Record& r, int field, const Value& v);
   void setInMemory(std::string& row, int field, const Value& v);
   // Throws what set() would throw for this value, changing nothing.
   void check(int field, const Value& v) const;

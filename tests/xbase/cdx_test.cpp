@@ -373,13 +373,20 @@ TEST(CdxIndex, CandidateRefusesDuplicatesAndWritesNothing) {
             fileBefore.substr(0, 1) + fileBefore.substr(4));
   // Rows appended together: a duplicate of a stored key or of another row of the batch
   // refuses the batch, naming the row, and nothing is written.
-  for (std::vector<int> ids : {std::vector<int>{7, 3, 8}, std::vector<int>{7, 8, 9, 8}}) {
-    std::vector<Table::Record> batch(ids.size(), t->blankRecord());
-    for (size_t i = 0; i < ids.size(); ++i) t->set(batch[i], kId, Value::integer(ids[i]));
-    auto refused = ix->checkAppends({batch[0].bytes.data(), batch[1].bytes.data(),
-                                     batch[2].bytes.data(), batch.back().bytes.data()});
+  struct Batch {
+    std::vector<int> ids;
+    size_t refusedRow;
+  };
+  for (const Batch& b : {Batch{{7, 3, 8, 8}, 1}, Batch{{7, 8, 9, 8}, 3}}) {
+    std::vector<Table::Record> batch(b.ids.size(), t->blankRecord());
+    std::vector<const char*> images;
+    for (size_t i = 0; i < b.ids.size(); ++i) {
+      t->set(batch[i], kId, Value::integer(b.ids[i]));
+      images.push_back(batch[i].bytes.data());
+    }
+    auto refused = ix->checkAppends(images);
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->row, ids[1] == 3 ? 1u : 3u);
+    EXPECT_EQ(refused->row, b.refusedRow);  // the first refused row
     expectRefused([&] { t->appendRows(batch); });
   }
   EXPECT_EQ(t->recordCount(), 3u);

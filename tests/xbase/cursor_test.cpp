@@ -366,12 +366,16 @@ TEST(Cursor, BufferedAppendsAreCheckedTogetherAndWrittenInOrder) {
 
   EXPECT_TRUE(c.go(-3));
   c.replace("len", Value::number(9));
+  EXPECT_TRUE(c.go(-2));
+  c.deleteRow();  // a new row can go in deleted
   r = c.tableUpdate(true, false);
   ASSERT_TRUE(r.ok) << r.failures.front().message;
   EXPECT_EQ(r.appended, (std::map<int64_t, uint32_t>{{-1, 7}, {-2, 8}, {-3, 9}}));
-  EXPECT_EQ(c.recno(), 9);
-  EXPECT_EQ(name(c), "Row50");  // the name typed with the refused key
+  EXPECT_EQ(c.recno(), 8);
   auto t = Table::open(path);
+  EXPECT_TRUE(t->read(8).deleted());
+  EXPECT_FALSE(t->read(9).deleted());
+  EXPECT_EQ(t->get(9, 0).str(), "Row50 ");  // the name typed with the refused key
   EXPECT_EQ(t->index().recordsInOrder("LEN"), (std::vector<uint32_t>{7, 1, 2, 3, 4, 5, 6, 8, 9}));
   EXPECT_TRUE(t->index().verify().empty());
 }

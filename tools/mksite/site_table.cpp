@@ -49,12 +49,6 @@ SiteTable::SiteTable(const data::TableDef& def, std::string path, Layout layout)
   table_ = xbase::Table::create(path_, def.fields, options);
   for (int i = 0; i < table_->fieldCount(); ++i) byName_[xbase::lowerAscii(table_->field(i).name)] = i;
   blank_ = table_->blankRecord();
-  if (layout == Layout::Live && !def.tags.empty()) {
-    // The tags are made on the empty table; finish() fills them from the rows in one pass.
-    auto& index = table_->index();
-    for (const data::TagDef& t : def.tags) index.createTag(specOf(t));
-    index.flush();
-  }
 }
 
 SiteTable::~SiteTable() = default;
@@ -106,9 +100,10 @@ void SiteTable::appendStartRows() {
 
 void SiteTable::finish() {
   table_->flush();
-  if (layout_ == Layout::Live && !def_.tags.empty() && rows_ > 0) {
+  if (layout_ == Layout::Live && !def_.tags.empty()) {
+    // The rows went in without an index; each tag is now built by one sort of its keys.
     auto& index = table_->index();
-    index.reindex();
+    for (const data::TagDef& t : def_.tags) index.createTag(specOf(t));
     index.flush();
   }
   table_->close();

@@ -5,9 +5,9 @@
 // whose pointers take 10 bytes there), the layout System Update writes: so a live table and its
 // shipped copy have the same record length and an update of a new site migrates nothing, and
 // sibling programs of that generation can open them. Live tables carry every tag of the
-// catalogue in their structural index: the tags are made while the table is empty and rebuilt
-// in one pass over all rows when the table is finished, so that appending a million rows does
-// not update a dozen trees row by row. Shipped tables (the update folder's) have no index.
+// catalogue in their structural index, made when the table is finished, each by one sort over
+// all its rows: the rows are appended with no index, so that appending a million rows does not
+// update a dozen trees row by row. Shipped tables (the update folder's) have no index.
 #pragma once
 
 #include <cstdint>

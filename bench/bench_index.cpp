@@ -22,14 +22,16 @@
 // at most a tenth of the rows), and every workload runs BENCH_REPEAT times or as the third
 // argument says (default 3), the engines taking turns and the best time counting. Each append
 // run starts from a fresh copy of the loaded, indexed files. Files live in a fresh folder under
-// $TMPDIR (or /tmp), warm in the page cache, and are removed at the end. SQLite keeps its
-// defaults (journal_mode=DELETE, synchronous=FULL: CREATE INDEX and the insert transaction
-// sync at their commit; the table engine does not sync).
+// $TMPDIR (or /tmp), warm in the page cache, and are removed at the end. Every run is a child
+// process of its own, and the most its resident set grew is its peak memory. SQLite runs at the
+// durability of the table engine, which never syncs: synchronous=OFF, its other settings at
+// their defaults (journal_mode=DELETE).
 //
 // The results are checked: every seek must find the first row holding its key in both engines,
 // and after the appends both hold the same rows and ADT sum and every tag walks its rows in
-// the expected order. The last lines are "vs-sqlite <workload> <ratio>", SQLite's time divided
-// by ours (above 1: we are faster); the exit status is 1 when the engines disagree.
+// the expected order. The last lines are "vs-sqlite <workload> <ratio>" with the peak memory of
+// each side, SQLite's time divided by ours (above 1: we are faster); the exit status is 1 when
+// the engines disagree.
 
 #include <sqlite3.h>
 
@@ -220,45 +222,49 @@ int run(int argc, char** argv, const std::string& dir) {
 
   const std::string dbf = dir + "/rdmast.dbf", db = dir + "/rdmast.sqlite";
   const std::string workDbf = dir + "/work.dbf", workDb = dir + "/work.sqlite";
-  std::string settings;
-  double commit;
-  double loadOurs = appendOurs(dbf, pools, rows);
-  double loadLite = appendSqlite(db, pools, rows, &settings, &commit);
+  auto timed = [](auto work) { return inChild([&](Checks&) { return work(); }); };
+  Best loadOurs, loadLite;
+  loadOurs.add(timed([&] { return appendOurs(dbf, pools, rows); }));
+  loadLite.add(timed([&] {
+    double commit;
+    return appendSqlite(db, pools, rows, &commit);
+  }));
+  const std::string settings = sqliteSettings(db);
 
   // Tag builds: each run starts without tags / indexes.
-  double tbCharOurs = 1e30, tbNumOurs = 1e30, tbCharLite = 1e30, tbNumLite = 1e30;
+  Best tbCharOurs, tbNumOurs, tbCharLite, tbNumLite;
   for (uint32_t i = 0; i < reps; ++i) {
     dropTagsOurs(dbf);
-    tbCharOurs = std::min(tbCharOurs, tagOurs(dbf, kIndexes[kNameLoc]));
-    tbNumOurs = std::min(tbNumOurs, tagOurs(dbf, kIndexes[kAdt]));
+    tbCharOurs.add(timed([&] { return tagOurs(dbf, kIndexes[kNameLoc]); }));
+    tbNumOurs.add(timed([&] { return tagOurs(dbf, kIndexes[kAdt]); }));
     dropIndexesSqlite(db);
-    tbCharLite = std::min(tbCharLite, indexSqlite(db, kIndexes[kNameLoc]));
-    tbNumLite = std::min(tbNumLite, indexSqlite(db, kIndexes[kAdt]));
+    tbCharLite.add(timed([&] { return indexSqlite(db, kIndexes[kNameLoc]); }));
+    tbNumLite.add(timed([&] { return indexSqlite(db, kIndexes[kAdt]); }));
   }
-  double recnumOurs = tagOurs(dbf, kIndexes[kRecnum]), recnumLite = indexSqlite(db, kIndexes[kRecnum]);
+  Best recnumOurs, recnumLite;
+  recnumOurs.add(timed([&] { return tagOurs(dbf, kIndexes[kRecnum]); }));
+  recnumLite.add(timed([&] { return indexSqlite(db, kIndexes[kRecnum]); }));
 
   // Seeks.
   const uint64_t wantSeek = expectedSeekSum(pools, rows, probes);
   bool ok = true;
-  uint64_t got;
-  double skOurs = 1e30, skLite = 1e30;
+  Best skOurs, skLite;
   for (uint32_t i = 0; i < reps; ++i) {
-    skOurs = std::min(skOurs, seekOurs(dbf, probes, &got));
-    ok &= got == wantSeek;
-    skLite = std::min(skLite, seekSqlite(db, pools, probes, &got));
-    ok &= got == wantSeek;
+    ok &= skOurs.add(inChild([&](Checks& c) { return seekOurs(dbf, probes, &c[0]); })).checks[0] == wantSeek;
+    ok &= skLite.add(inChild([&](Checks& c) { return seekSqlite(db, pools, probes, &c[0]); })).checks[0] ==
+          wantSeek;
   }
   if (!ok) std::printf("seek: the engines found different rows\n");
 
   // Indexed appends, each run on fresh copies of the indexed files.
-  double apOurs = 1e30, apLite = 1e30, apTable = 1e30;
+  Best apOurs, apLite, apTable;
   for (uint32_t i = 0; i < reps; ++i) {
     Table::copyFiles(dbf, workDbf);
-    apTable = std::min(apTable, appendTableOurs(workDbf, pools, extra, nRows + 1));
+    apTable.add(timed([&] { return appendTableOurs(workDbf, pools, extra, nRows + 1); }));
     Table::copyFiles(dbf, workDbf);
-    apOurs = std::min(apOurs, appendIndexedOurs(workDbf, pools, extra, nRows + 1));
+    apOurs.add(timed([&] { return appendIndexedOurs(workDbf, pools, extra, nRows + 1); }));
     std::filesystem::copy_file(db, workDb, std::filesystem::copy_options::overwrite_existing);
-    apLite = std::min(apLite, appendIndexedSqlite(workDb, pools, extra, nRows + 1));
+    apLite.add(timed([&] { return appendIndexedSqlite(workDb, pools, extra, nRows + 1); }));
   }
   std::vector<Row> all = rows;
   all.insert(all.end(), extra.begin(), extra.end());
@@ -274,31 +280,33 @@ int run(int argc, char** argv, const std::string& dir) {
   std::printf("files: dbf+fpt %.1f MB + cdx %.1f MB, sqlite %.1f MB with its indexes (%s)\n",
               (fileSize(dbf) + fileSize(dir + "/rdmast.fpt")) / 1e6, fileSize(dir + "/rdmast.cdx") / 1e6,
               fileSize(db) / 1e6, dir.c_str());
-  std::printf("sqlite %s: %s (defaults; commits sync)\n", sqlite3_libversion(), settings.c_str());
-  line("load", "ours", loadOurs, nRows);
-  line("load", "sqlite", loadLite, nRows);
-  line("tagbuild-char", "ours", tbCharOurs, nRows);
-  line("tagbuild-char", "sqlite", tbCharLite, nRows);
-  line("tagbuild-num", "ours", tbNumOurs, nRows);
-  line("tagbuild-num", "sqlite", tbNumLite, nRows);
-  std::printf("        (RECNUM, one run: ours %.3f s, sqlite %.3f s)\n", recnumOurs, recnumLite);
-  line("seek", "ours", skOurs, nSeeks);
-  line("seek", "sqlite", skLite, nSeeks);
-  line("append-indexed", "ours", apOurs, nAppends);
-  line("append-indexed", "sqlite", apLite, nAppends);
+  std::printf("sqlite %s: %s\n", sqlite3_libversion(), settings.c_str());
+  conditionLines();
+  line("load", "ours", loadOurs.secs, nRows);
+  line("load", "sqlite", loadLite.secs, nRows);
+  line("tagbuild-char", "ours", tbCharOurs.secs, nRows);
+  line("tagbuild-char", "sqlite", tbCharLite.secs, nRows);
+  line("tagbuild-num", "ours", tbNumOurs.secs, nRows);
+  line("tagbuild-num", "sqlite", tbNumLite.secs, nRows);
+  std::printf("        (RECNUM, one run: ours %.3f s %.1f MB, sqlite %.3f s %.1f MB)\n", recnumOurs.secs,
+              recnumOurs.peakMb, recnumLite.secs, recnumLite.peakMb);
+  line("seek", "ours", skOurs.secs, nSeeks);
+  line("seek", "sqlite", skLite.secs, nSeeks);
+  line("append-indexed", "ours", apOurs.secs, nAppends);
+  line("append-indexed", "sqlite", apLite.secs, nAppends);
   std::printf("        (ours: one tableUpdate of every row; Table::append on a shared handle alone: %.3f s,"
-              " %.1f us/row)\n", apTable, apTable * 1e6 / nAppends);
+              " %.1f us/row, peak memory %.1f MB)\n", apTable.secs, apTable.secs * 1e6 / nAppends, apTable.peakMb);
   std::printf("results %s (seek RECNUM sum %" PRIu64 ")\n", ok ? "agree" : "DIFFER", wantSeek);
   const struct {
     const char* name;
-    double ratio;
-  } ratios[] = {{"tagbuild-char", tbCharLite / tbCharOurs},
-                {"tagbuild-num", tbNumLite / tbNumOurs},
-                {"seek", skLite / skOurs},
-                {"append-indexed", apLite / apOurs}};
+    const Best &ours, &sqlite;
+  } ratios[] = {{"tagbuild-char", tbCharOurs, tbCharLite},
+                {"tagbuild-num", tbNumOurs, tbNumLite},
+                {"seek", skOurs, skLite},
+                {"append-indexed", apOurs, apLite}};
   for (const auto& r : ratios)
-    std::printf("aim %-14s >= 1.5x sqlite   %s\n", r.name, r.ratio >= 1.5 ? "met" : "MISSED");
-  for (const auto& r : ratios) std::printf("vs-sqlite %s %.2f\n", r.name, r.ratio);
+    std::printf("aim %-14s >= 1.5x sqlite   %s\n", r.name, r.sqlite.secs / r.ours.secs >= 1.5 ? "met" : "MISSED");
+  for (const auto& r : ratios) ratioLine(r.name, r.ours, r.sqlite);
   return ok ? 0 : 1;
 }
 

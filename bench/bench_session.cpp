@@ -5,8 +5,10 @@
 // shared, as the program opens it. Each workload is timed on both in the same run:
 //   filter    SET FILTER TO UPPER(roadname) = "OAK RD" .AND. adt > 500 on a work area in record
 //             order, goTop and skip to EOF counting the rows; against SELECT count(*) with the
-//             same WHERE (a full scan in both: no index serves UPPER(roadname)). The name pool
-//             has no MAIN road; OAK RD is one of its names. EXACT is on, the session default.
+//             same WHERE, written +adt>500 so that SQLite scans the table as we do (left to
+//             itself it searches the ADT index for adt>500, which holds 98% of the rows, and
+//             compares a scan with random lookups). The plan is printed with the figure. OAK RD
+//             is one of the name pool's names. EXACT is on, the session default.
 //   ordered   SET ORDER TO NAMELOC, goTop and skip to EOF reading RECNUM and ADT of every row;
 //             against SELECT recnum, adt ... ORDER BY roadname, loccode, which walks the index
 //             (the query plan is printed).
@@ -19,15 +21,18 @@
 // BENCH_INCREMENTS or the second argument (default 10,000: each SQLite increment is a commit
 // with its fsyncs), and every workload runs BENCH_REPEAT times or as the third argument says
 // (default 3; commit50 runs ten times that), the engines taking turns and the best time
-// counting. Files live in a fresh folder under $TMPDIR (or /tmp), warm in the page cache, and
-// are removed at the end. SQLite keeps its defaults: journal_mode=DELETE, synchronous=FULL
-// (each commit syncs; the table engine does not). memcpy over a buffer the size of the record
-// area gives the ceiling the filtered scan is held to.
+// counting. Every run is a child process of its own, and the most its resident set grew is
+// its peak memory. Files live in a fresh folder under $TMPDIR (or /tmp), warm in the page
+// cache, and are removed at the end. SQLite runs at the durability of the table engine, which
+// never syncs: synchronous=OFF, its other settings at their defaults (journal_mode=DELETE).
+// memcpy over a buffer the size of the record area gives the ceiling the filtered scan is
+// held to.
 //
 // The results are checked against the generated rows: the filter's count, the walk's order and
 // ADT sum, the counter's final value, and after the commits the ADT sum in both engines and the
-// order of the ADT tag. The last lines are "vs-sqlite <workload> <ratio>", SQLite's time
-// divided by ours (above 1: we are faster); the exit status is 1 when the engines disagree.
+// order of the ADT tag. The last lines are "vs-sqlite <workload> <ratio>" with the peak memory
+// of each side, SQLite's time divided by ours (above 1: we are faster); the exit status is 1
+// when the engines disagree.
 
 #include <sqlite3.h>
 
@@ -57,7 +62,8 @@ using xbase::Cursor;
 using xbase::DataSession;
 
 const char* const kFilter = "UPPER(roadname) = \"OAK RD\" .AND. adt > 500";
-const char* const kWhere = "upper(roadname)='OAK RD' AND adt>500";
+// The unary + keeps SQLite from using the ADT index: both engines scan.
+const char* const kWhere = "upper(roadname)='OAK RD' AND +adt>500";
 const char* const kFilterName = "OAK RD";
 
 int64_t number(const Value& v) { return v.decimal().toInt64(); }
@@ -77,10 +83,12 @@ double filterOurs(const std::string& dbf, uint64_t* count) {
   return secs;
 }
 
+std::string filterSql() { return std::string("SELECT count(*) FROM rdmast WHERE ") + kWhere; }
+
 double filterSqlite(const std::string& db, uint64_t* count) {
   Db d(db);
   auto t0 = Clock::now();
-  Stmt q(d.db, (std::string("SELECT count(*) FROM rdmast WHERE ") + kWhere).c_str());
+  Stmt q(d.db, filterSql().c_str());
   check(d.db, sqlite3_step(q.s), "count");
   *count = uint64_t(sqlite3_column_int64(q.s, 0));
   return since(t0);
@@ -253,27 +261,25 @@ int run(int argc, char** argv, const std::string& dir) {
   std::vector<Row> rows = makeRows(g, pools, nRows);
 
   const std::string dbf = dir + "/rdmast.dbf", db = dir + "/rdmast.sqlite";
-  std::string settings;
   double commit;
   appendOurs(dbf, pools, rows);
-  appendSqlite(db, pools, rows, &settings, &commit);
+  appendSqlite(db, pools, rows, &commit);
   for (const IndexDef& ix : kIndexes) {
     tagOurs(dbf, ix);
     indexSqlite(db, ix);
   }
+  const std::string settings = sqliteSettings(db);
   bool ok = true;
 
   // Filtered scan.
   uint64_t wantCount = 0;
   for (const Row& r : rows) wantCount += pools.names[r.roadname] == kFilterName && r.adt > 500;
-  double flOurs = 1e30, flLite = 1e30;
+  Best flOurs, flLite;
   for (uint32_t i = 0; i < reps; ++i) {
-    uint64_t n;
-    flOurs = std::min(flOurs, filterOurs(dbf, &n));
-    ok &= n == wantCount;
-    flLite = std::min(flLite, filterSqlite(db, &n));
-    ok &= n == wantCount;
+    ok &= flOurs.add(inChild([&](Checks& c) { return filterOurs(dbf, &c[0]); })).checks[0] == wantCount;
+    ok &= flLite.add(inChild([&](Checks& c) { return filterSqlite(db, &c[0]); })).checks[0] == wantCount;
   }
+  const std::string filterPlan = queryPlan(db, filterSql().c_str());
   const uint16_t recLen = Table::open(dbf)->recordLength();
   const size_t area = size_t(recLen) * nRows;
   const double mc = memcpySeconds(area);
@@ -287,50 +293,72 @@ int run(int argc, char** argv, const std::string& dir) {
     for (const Row& r : rows) want.adt += r.adt;
     want.rows = nRows;
   }
-  double orOurs = 1e30, orLite = 1e30;
+  auto walked = [&](Best& best, auto work) {
+    Run r = best.add(inChild([&](Checks& c) {
+      Walk w;
+      double secs = work(&w);
+      c = {w.order, w.rows, uint64_t(w.adt), 0};
+      return secs;
+    }));
+    ok &= Walk{r.checks[0], r.checks[1], int64_t(r.checks[2])} == want;
+  };
+  Best orOurs, orLite;
   for (uint32_t i = 0; i < reps; ++i) {
-    Walk w;
-    orOurs = std::min(orOurs, orderedOurs(dbf, &w));
-    ok &= w == want;
-    orLite = std::min(orLite, orderedSqlite(db, &w));
-    ok &= w == want;
+    walked(orOurs, [&](Walk* w) { return orderedOurs(dbf, w); });
+    walked(orLite, [&](Walk* w) { return orderedSqlite(db, w); });
   }
   const std::string plan = queryPlan(db, kOrderedSql);
 
   // Locked counter; the counts run on from one run to the next.
   const std::string counterDbf = dir + "/counter.dbf", counterDb = dir + "/counter.sqlite";
   makeCounters(counterDbf, counterDb);
-  double ctOurs = 1e30, ctLite = 1e30;
+  Best ctOurs, ctLite;
   for (uint32_t i = 0; i < reps; ++i) {
-    int64_t last;
-    ctOurs = std::min(ctOurs, counterOurs(counterDbf, nIncrements, &last));
-    ok &= last == int64_t(i + 1) * nIncrements;
-    ctLite = std::min(ctLite, counterSqlite(counterDb, nIncrements, &last));
-    ok &= last == int64_t(i + 1) * nIncrements;
+    const uint64_t last = uint64_t(i + 1) * nIncrements;
+    auto counted = [&](Best& best, auto work) {
+      ok &= best.add(inChild([&](Checks& c) {
+                   int64_t n;
+                   double secs = work(&n);
+                   c[0] = uint64_t(n);
+                   return secs;
+                 })).checks[0] == last;
+    };
+    counted(ctOurs, [&](int64_t* n) { return counterOurs(counterDbf, nIncrements, n); });
+    counted(ctLite, [&](int64_t* n) { return counterSqlite(counterDb, nIncrements, n); });
   }
   std::string counterMode = Db(counterDb).pragma("journal_mode");
 
-  // Buffered commits of 50 rows: new ADT values for distinct random rows.
+  // Buffered commits of 50 rows: new ADT values for distinct random rows. Each run is a child
+  // that opens the session (the connection) once and commits ten times; its best commit counts.
   std::vector<int32_t> adt(nRows);
   for (uint32_t i = 0; i < nRows; ++i) adt[i] = rows[i].adt;
-  double cmOurs = 1e30, cmLite = 1e30;
-  {
-    DataSession s;
-    Cursor& c = s.open(dbf);
-    c.setBuffering(xbase::Buffering::OptimisticTable);
-    Db d(db);
-    Stmt up(d.db, "UPDATE rdmast SET adt=? WHERE rowid=?");
-    for (uint32_t i = 0; i < commitRuns; ++i) {
-      std::vector<Change> changes;
-      while (changes.size() < changedRows) {
-        Change ch{1 + g.below(nRows), g.range(10, 25000)};
-        if (std::none_of(changes.begin(), changes.end(), [&](const Change& x) { return x.recno == ch.recno; }))
-          changes.push_back(ch);
-      }
-      for (const Change& ch : changes) adt[ch.recno - 1] = ch.adt;
-      cmOurs = std::min(cmOurs, commitOurs(c, changes));
-      cmLite = std::min(cmLite, commitSqlite(d, up.s, changes));
+  std::vector<std::vector<Change>> batches(commitRuns);
+  for (auto& changes : batches) {
+    while (changes.size() < changedRows) {
+      Change ch{1 + g.below(nRows), g.range(10, 25000)};
+      if (std::none_of(changes.begin(), changes.end(), [&](const Change& x) { return x.recno == ch.recno; }))
+        changes.push_back(ch);
     }
+    for (const Change& ch : changes) adt[ch.recno - 1] = ch.adt;
+  }
+  Best cmOurs, cmLite;
+  for (uint32_t i = 0; i < reps; ++i) {
+    const auto first = batches.begin() + i * 10, last = first + 10;
+    cmOurs.add(inChild([&](Checks&) {
+      DataSession s;
+      Cursor& c = s.open(dbf);
+      c.setBuffering(xbase::Buffering::OptimisticTable);
+      double best = 1e30;
+      for (auto b = first; b != last; ++b) best = std::min(best, commitOurs(c, *b));
+      return best;
+    }));
+    cmLite.add(inChild([&](Checks&) {
+      Db d(db);
+      Stmt up(d.db, "UPDATE rdmast SET adt=? WHERE rowid=?");
+      double best = 1e30;
+      for (auto b = first; b != last; ++b) best = std::min(best, commitSqlite(d, up.s, *b));
+      return best;
+    }));
   }
   if (!checkCommitted(dbf, db, adt)) {
     std::printf("commit50: the tables differ after the commits\n");
@@ -340,34 +368,36 @@ int run(int argc, char** argv, const std::string& dir) {
   std::printf("rdmast: %u rows, 30 fields, record %u bytes, record area %.1f MB; tags NAMELOC,"
               " ADT, RECNUM; best of %u runs (commit50: %u)\n",
               nRows, unsigned(recLen), area / 1e6, reps, commitRuns);
-  std::printf("sqlite %s: %s (defaults; counter journal_mode=%s, every commit syncs)\n",
-              sqlite3_libversion(), settings.c_str(), counterMode.c_str());
+  std::printf("sqlite %s: %s (counter journal_mode=%s)\n", sqlite3_libversion(), settings.c_str(),
+              counterMode.c_str());
+  conditionLines();
+  std::printf("sqlite plan for the filter: %s\n", filterPlan.c_str());
   std::printf("sqlite plan for the ordered walk: %s\n", plan.c_str());
-  line("filter", "ours", flOurs, nRows);
-  line("filter", "sqlite", flLite, nRows);
-  std::printf("        (%" PRIu64 " rows pass %s)\n", wantCount, kFilter);
-  double share = mc / flOurs;
+  line("filter", "ours", flOurs.secs, nRows);
+  line("filter", "sqlite", flLite.secs, nRows);
+  std::printf("        (%" PRIu64 " rows pass %s; both scan every row)\n", wantCount, kFilter);
+  double share = mc / flOurs.secs;
   std::printf("memcpy  %.1f MB best of 5: %.4f s, %.2f GB/s; filter %.2f GB/s = %.1f%% of memcpy\n",
-              area / 1e6, mc, area / mc / 1e9, area / flOurs / 1e9, share * 100);
-  line("ordered", "ours", orOurs, nRows);
-  line("ordered", "sqlite", orLite, nRows);
-  line("counter", "ours", ctOurs, nIncrements);
-  line("counter", "sqlite", ctLite, nIncrements);
-  line("commit50", "ours", cmOurs, changedRows);
-  line("commit50", "sqlite", cmLite, changedRows);
+              area / 1e6, mc, area / mc / 1e9, area / flOurs.secs / 1e9, share * 100);
+  line("ordered", "ours", orOurs.secs, nRows);
+  line("ordered", "sqlite", orLite.secs, nRows);
+  line("counter", "ours", ctOurs.secs, nIncrements);
+  line("counter", "sqlite", ctLite.secs, nIncrements);
+  line("commit50", "ours", cmOurs.secs, changedRows);
+  line("commit50", "sqlite", cmLite.secs, changedRows);
   std::printf("results %s (filter count %" PRIu64 ", ADT sum %" PRId64 ")\n", ok ? "agree" : "DIFFER",
               wantCount, want.adt);
   const struct {
     const char* name;
-    double ratio;
-  } ratios[] = {{"filter", flLite / flOurs},
-                {"ordered", orLite / orOurs},
-                {"counter", ctLite / ctOurs},
-                {"commit50", cmLite / cmOurs}};
+    const Best &ours, &sqlite;
+  } ratios[] = {{"filter", flOurs, flLite},
+                {"ordered", orOurs, orLite},
+                {"counter", ctOurs, ctLite},
+                {"commit50", cmOurs, cmLite}};
   for (const auto& r : ratios)
-    std::printf("aim %-9s >= sqlite's speed   %s\n", r.name, r.ratio >= 1 ? "met" : "MISSED");
+    std::printf("aim %-9s >= sqlite's speed   %s\n", r.name, r.sqlite.secs >= r.ours.secs ? "met" : "MISSED");
   std::printf("aim filter    >= 1/10 memcpy bandwidth %s\n", share >= 0.1 ? "met" : "MISSED");
-  for (const auto& r : ratios) std::printf("vs-sqlite %s %.2f\n", r.name, r.ratio);
+  for (const auto& r : ratios) ratioLine(r.name, r.ours, r.sqlite);
   return ok ? 0 : 1;
 }
 

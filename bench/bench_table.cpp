@@ -15,13 +15,14 @@
 // Rows come from BENCH_ROWS or the first argument (default 1,000,000), random reads from
 // BENCH_READS or the second argument (default 200,000), and every workload runs BENCH_REPEAT
 // times or as the third argument says (default 3), the engines taking turns, the best time
-// counting. Files live in a fresh folder under
-// $TMPDIR (or /tmp) that is removed at the end. Both files are warm in the page cache when
-// they are read back. SQLite keeps its defaults: journal_mode=DELETE, synchronous=FULL (one
-// fsync pair at the commit, which the table engine does not do on close).
+// counting. Every run is a child process of its own, and the most its resident set grew is
+// its peak memory. Files live in a fresh folder under $TMPDIR (or /tmp) that is removed at the
+// end. Both files are warm in the page cache when they are read back. SQLite runs at the
+// durability of the table engine, which never syncs: synchronous=OFF, its other settings at
+// their defaults (journal_mode=DELETE).
 //
-// The last lines are "vs-sqlite <workload> <ratio>", the ratio being SQLite's time divided by
-// ours (above 1: we are faster).
+// The last lines are "vs-sqlite <workload> <ratio>" with the peak memory of each side, the
+// ratio being SQLite's time divided by ours (above 1: we are faster).
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -173,15 +174,19 @@ int run(int argc, char** argv, const std::string& dir) {
 
   const std::string dbf = dir + "/rdmast.dbf", db = dir + "/rdmast.sqlite";
   // Each workload runs `reps` times, the two engines taking turns; the best time counts.
-  std::string settings;
-  double appOurs = 1e30, appLite = 1e30, scOurs = 1e30, scLite = 1e30, rdOurs = 1e30,
-         rdLite = 1e30, commit = 0;
+  Best appOurs, appLite, scOurs, scLite, rdOurs, rdLite;
+  double commit = 0;
   for (uint32_t i = 0; i < reps; ++i) {
-    appOurs = std::min(appOurs, appendOurs(dbf, pools, rows));
+    appOurs.add(inChild([&](Checks&) { return appendOurs(dbf, pools, rows); }));
     std::filesystem::remove(db);
-    double c, a = appendSqlite(db, pools, rows, &settings, &c);
-    if (a < appLite) appLite = a, commit = c;
+    Run r = appLite.add(inChild([&](Checks& c) {
+      double cm, secs = appendSqlite(db, pools, rows, &cm);
+      c[0] = uint64_t(cm * 1e6);
+      return secs;
+    }));
+    if (r.secs == appLite.secs) commit = double(r.checks[0]) / 1e6;
   }
+  const std::string settings = sqliteSettings(db);
   uint16_t recLen;
   {
     auto t = Table::open(dbf);
@@ -191,18 +196,25 @@ int run(int argc, char** argv, const std::string& dir) {
   const size_t area = size_t(recLen) * nRows;
   const Totals wantScan = expected(rows, {}), wantRead = expected(rows, recnos);
   bool ok = true;
-  Totals got;
+  // The totals travel back from the child in its checks.
+  auto totals = [](const Checks& c) { return Totals{int64_t(c[0]), c[1], c[2]}; };
+  auto send = [](const Totals& t, Checks& c) { c = {uint64_t(t.lengthCents), t.dates, t.names, 0}; };
+  auto measured = [&](Best& best, const Totals& want, auto work) {
+    Run r = best.add(inChild([&](Checks& c) {
+      Totals got;
+      double secs = work(&got);
+      send(got, c);
+      return secs;
+    }));
+    ok &= totals(r.checks) == want;
+  };
   for (uint32_t i = 0; i < reps; ++i) {
-    scOurs = std::min(scOurs, scanOurs(dbf, &got));
-    ok &= got == wantScan;
-    scLite = std::min(scLite, scanSqlite(db, &got));
-    ok &= got == wantScan;
+    measured(scOurs, wantScan, [&](Totals* t) { return scanOurs(dbf, t); });
+    measured(scLite, wantScan, [&](Totals* t) { return scanSqlite(db, t); });
   }
   for (uint32_t i = 0; i < reps; ++i) {
-    rdOurs = std::min(rdOurs, readOurs(dbf, recnos, &got));
-    ok &= got == wantRead;
-    rdLite = std::min(rdLite, readSqlite(db, recnos, &got));
-    ok &= got == wantRead;
+    measured(rdOurs, wantRead, [&](Totals* t) { return readOurs(dbf, recnos, t); });
+    measured(rdLite, wantRead, [&](Totals* t) { return readSqlite(db, recnos, t); });
   }
   double mc = memcpySeconds(area);
 
@@ -212,27 +224,28 @@ int run(int argc, char** argv, const std::string& dir) {
   std::printf("files: dbf+fpt %.1f MB, sqlite %.1f MB (%s)\n",
               (fileSize(dbf) + fileSize(dir + "/rdmast.fpt")) / 1e6, fileSize(db) / 1e6,
               dir.c_str());
-  std::printf("sqlite %s: %s (defaults; one transaction, commit syncs)\n", sqlite3_libversion(),
+  std::printf("sqlite %s: %s (one transaction for the append)\n", sqlite3_libversion(),
               settings.c_str());
-  line("append", "ours", appOurs, nRows);
-  line("append", "sqlite", appLite, nRows);
-  std::printf("        (sqlite's commit, with its fsync, took %.3f s of that)\n", commit);
-  line("scan", "ours", scOurs, nRows);
-  line("scan", "sqlite", scLite, nRows);
-  line("read", "ours", rdOurs, nReads);
-  line("read", "sqlite", rdLite, nReads);
-  double share = mc / scOurs;
+  conditionLines();
+  line("append", "ours", appOurs.secs, nRows);
+  line("append", "sqlite", appLite.secs, nRows);
+  std::printf("        (sqlite's commit took %.3f s of that)\n", commit);
+  line("scan", "ours", scOurs.secs, nRows);
+  line("scan", "sqlite", scLite.secs, nRows);
+  line("read", "ours", rdOurs.secs, nReads);
+  line("read", "sqlite", rdLite.secs, nReads);
+  double share = mc / scOurs.secs;
   std::printf("memcpy  %.1f MB best of 5: %.4f s, %.2f GB/s; scan %.2f GB/s = %.1f%% of memcpy\n",
-              area / 1e6, mc, area / mc / 1e9, area / scOurs / 1e9, share * 100);
+              area / 1e6, mc, area / mc / 1e9, area / scOurs.secs / 1e9, share * 100);
   std::printf("results %s (length sum %.2f ft, %" PRIu64 " dated rows)\n",
               ok ? "agree" : "DIFFER", wantScan.lengthCents / 100.0, wantScan.dates);
   auto aim = [](const char* what, bool met) { std::printf("aim %-30s %s\n", what, met ? "met" : "MISSED"); };
-  aim("append >= 2x sqlite rows/s", appLite / appOurs >= 2);
-  aim("scan >= 2x sqlite rows/s", scLite / scOurs >= 2);
+  aim("append >= 2x sqlite rows/s", appLite.secs / appOurs.secs >= 2);
+  aim("scan >= 2x sqlite rows/s", scLite.secs / scOurs.secs >= 2);
   aim("scan >= 1/4 memcpy bandwidth", share >= 0.25);
-  std::printf("vs-sqlite append %.2f\n", appLite / appOurs);
-  std::printf("vs-sqlite scan %.2f\n", scLite / scOurs);
-  std::printf("vs-sqlite read %.2f\n", rdLite / rdOurs);
+  ratioLine("append", appOurs, appLite);
+  ratioLine("scan", scOurs, scLite);
+  ratioLine("read", rdOurs, rdLite);
   return ok ? 0 : 1;
 }
 

@@ -246,15 +246,19 @@ void bindRow(sqlite3_stmt* s, const Pools& p, const Row& r, int64_t recnum) {
   txt(GPSTO, p.gps[r.gpsto]);
 }
 
-double appendSqlite(const std::string& path, const Pools& p, const std::vector<Row>& rows,
-                    std::string* settings, double* commit) {
-  auto t0 = Clock::now();
+std::string sqliteSettings(const std::string& path) {
   Db db(path);
   const char* syncNames[] = {"off", "normal", "full", "extra"};
   std::string sync = db.pragma("synchronous");
   if (sync.size() == 1 && sync[0] >= '0' && sync[0] <= '3') sync = syncNames[sync[0] - '0'];
-  *settings = "journal_mode=" + db.pragma("journal_mode") + " synchronous=" + sync +
-              " cache_size=" + db.pragma("cache_size") + " page_size=" + db.pragma("page_size");
+  return "journal_mode=" + db.pragma("journal_mode") + " synchronous=" + sync +
+         " cache_size=" + db.pragma("cache_size") + " page_size=" + db.pragma("page_size");
+}
+
+double appendSqlite(const std::string& path, const Pools& p, const std::vector<Row>& rows,
+                    double* commit) {
+  auto t0 = Clock::now();
+  Db db(path);
   db.exec(kSqliteSchema);
   db.exec("BEGIN");
   {

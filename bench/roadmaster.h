@@ -20,6 +20,8 @@
 #include "xbase/table.h"
 #include "xbase/value.h"
 
+#include "measure.h"
+
 namespace bench {
 
 using xbase::Decimal;
@@ -121,6 +123,7 @@ struct Db {
   explicit Db(const std::string& path) {
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
       throw std::runtime_error("sqlite: cannot open " + path);
+    exec("PRAGMA synchronous=OFF");  // the durability of the table engine, which never syncs
   }
   ~Db() { sqlite3_close(db); }
   void exec(const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); }
@@ -150,7 +153,9 @@ void bindRow(sqlite3_stmt* s, const Pools& p, const Row& r, int64_t recnum);
 // prepared statement. Both return seconds.
 double appendOurs(const std::string& path, const Pools& p, const std::vector<Row>& rows);
 double appendSqlite(const std::string& path, const Pools& p, const std::vector<Row>& rows,
-                    std::string* settings, double* commit);
+                    double* commit);
+// "journal_mode=delete synchronous=off cache_size=-2000 page_size=4096" of a connection to `path`.
+std::string sqliteSettings(const std::string& path);
 
 // The three indexes the indexed workloads keep: a tag of the structural index and the SQLite
 // index on the same columns. NAMELOC (roadname+loccode), ADT and RECNUM.

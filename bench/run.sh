@@ -1,7 +1,10 @@
 #!/bin/sh
 # Builds the benchmarks when needed and runs every one of them (build/default/bench/bench_*).
 # Arguments go to each benchmark (bench_table: [rows [reads [repeats]]], or BENCH_ROWS,
-# BENCH_READS, BENCH_REPEAT). Exits non-zero when a benchmark fails.
+# BENCH_READS, BENCH_REPEAT; the second argument is the seeks of bench_index, the counter
+# increments of bench_session and the saves of bench_workorder, whose rows are estimate lines).
+# Each prints its ratios to SQLite with the peak memory of both sides. Exits non-zero when a
+# benchmark fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -4,7 +4,7 @@
 // on both in the same run:
 //   tagbuild-char  INDEX ON roadname+loccode TAG NAMELOC on the loaded table (exclusive open,
 //                  createTag, close); against CREATE INDEX ON rdmast(roadname, loccode)
-//                  (open, build, commit with its fsync, close).
+//                  (open, build, commit, close).
 //   tagbuild-num   the same for INDEX ON adt TAG ADT; against CREATE INDEX ON rdmast(adt).
 //   seek           random exact seeks for the NAMELOC keys of existing rows, in random order:
 //                  the table open shared (as the program opens it), one CdxCursor seek for the

@@ -19,8 +19,8 @@
 //
 // Rows come from BENCH_ROWS or the first argument (default 1,000,000), counter increments from
 // BENCH_INCREMENTS or the second argument (default 10,000: each SQLite increment is a commit
-// with its fsyncs), and every workload runs BENCH_REPEAT times or as the third argument says
-// (default 3; commit50 runs ten times that), the engines taking turns and the best time
+// with its journal), and every workload runs BENCH_REPEAT times or as the third argument says
+// (default 3; commit50 commits ten times in each run), the engines taking turns and the best time
 // counting. Every run is a child process of its own, and the most its resident set grew is
 // its peak memory. Files live in a fresh folder under $TMPDIR (or /tmp), warm in the page
 // cache, and are removed at the end. SQLite runs at the durability of the table engine, which

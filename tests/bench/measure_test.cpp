@@ -2,7 +2,7 @@
 // parent holds, nor what freed heap could hide), and the run's results and failures come back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -68,7 +68,7 @@ TEST(Measure, ResultsAndFailuresComeBackFromTheChild) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "tableUpdate: record 12 is in use");
   }
-  EXPECT_THROW(inChild([](Checks&) -> double { std::abort(); }), std::runtime_error);
+  EXPECT_THROW(inChild([](Checks&) -> double { std::raise(SIGKILL); return 0; }), std::runtime_error);
 
   bench::Best best;
   best.add({2.0, 10, {}});

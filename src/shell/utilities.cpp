@@ -5,7 +5,7 @@
 
 #include "xbase/error.h"
 #include "xbase/file.h"
-#include "shell/dfilter.h"
+#include "upkeep/dfilter.h"
 #include "shell/texts.h"
 
 namespace shell {

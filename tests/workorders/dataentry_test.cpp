@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "formclasses/text.h"
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 #include "shell/mainwindow.h"
 #include "shell/shell_test_util.h"
 #include "shell/texts.h"

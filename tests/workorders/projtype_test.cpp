@@ -12,7 +12,7 @@
 
 #include "formclasses/text.h"
 #include "formclasses/formtest.h"
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"

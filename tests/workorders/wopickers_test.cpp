@@ -14,7 +14,7 @@
 #include "formclasses/text.h"
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 #include "workorders/wopickers.h"
 #include "xbase/session_expr.h"
 

@@ -1,4 +1,4 @@
-#include "systools/selfiles.h"
+#include "reports/selfiles.h"
 
 #include <QLabel>
 

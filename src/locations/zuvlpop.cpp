@@ -1,4 +1,4 @@
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 
 namespace lookups {
 

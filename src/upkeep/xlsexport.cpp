@@ -1,4 +1,4 @@
-#include "systools/xlsexport.h"
+#include "upkeep/xlsexport.h"
 
 #include <xlsxwriter.h>
 

@@ -2,7 +2,7 @@
 // what runs. Pickers that later modules build are reported as the outcome they will have.
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 
 namespace lookups {
 // Outcomes in failure messages.

@@ -1,4 +1,4 @@
-#include "systools/combos.h"
+#include "formclasses/combos.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -8,8 +8,8 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/text.h"
-#include "systools/tblexcel.h"
-#include "systools/xlsexport.h"
+#include "upkeep/tblexcel.h"
+#include "upkeep/xlsexport.h"
 #include "xbase/table.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
-#include "shell/indexdata.h"
+#include "upkeep/indexdata.h"
 #include "site.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"

@@ -1,4 +1,4 @@
-#include "systools/backup.h"
+#include "upkeep/backup.h"
 
 #include <zip.h>
 

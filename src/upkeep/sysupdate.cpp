@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "data/catalog.h"
-#include "shell/indexdata.h"
+#include "upkeep/indexdata.h"
 #include "shell/texts.h"
 #include "xbase/codepage.h"
 #include "xbase/convert.h"

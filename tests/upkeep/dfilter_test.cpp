@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "data/catalog.h"
-#include "shell/dfilter.h"
+#include "upkeep/dfilter.h"
 #include "shell/texts.h"
 #include "shell/utilities.h"
 #include "xbase/cdx_index.h"

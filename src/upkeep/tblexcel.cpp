@@ -1,4 +1,4 @@
-#include "systools/tblexcel.h"
+#include "upkeep/tblexcel.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -9,7 +9,7 @@
 
 #include "formclasses/text.h"
 #include "runtime/session.h"
-#include "systools/xlsexport.h"
+#include "upkeep/xlsexport.h"
 #include "xbase/error.h"
 #include "xbase/worktable.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
-#include "systools/selfiles.h"
+#include "reports/selfiles.h"
 
 namespace {
 

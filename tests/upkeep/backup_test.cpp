@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "formclasses/formtest.h"
-#include "systools/backup.h"
+#include "upkeep/backup.h"
 #include "xbase/table.h"
 
 namespace {

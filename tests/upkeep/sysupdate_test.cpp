@@ -8,8 +8,8 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
-#include "shell/indexdata.h"
-#include "shell/sysupdate.h"
+#include "upkeep/indexdata.h"
+#include "upkeep/sysupdate.h"
 #include "site.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"

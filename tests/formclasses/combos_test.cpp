@@ -4,7 +4,7 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/text.h"
-#include "systools/combos.h"
+#include "formclasses/combos.h"
 #include "xbase/session.h"
 
 namespace {

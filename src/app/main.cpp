@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 #include "lookups/lookups.h"
 #include "locations/zuvlpop.h"
 #include "reports/codelists.h"

@@ -3,7 +3,7 @@
 #include <QFocusEvent>
 #include <QTimer>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 
 namespace formclasses {
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <map>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "runtime/notifier.h"
 #include "xbase/cursor.h"
 #include "xbase/session.h"

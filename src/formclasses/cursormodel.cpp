@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "formclasses/pointer.h"
-#include "formclasses/text.h"
+#include "xbase/pointer_guard.h"
+#include "runtime/text.h"
 #include "xbase/error.h"
 
 namespace formclasses {

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "runtime/session.h"
 #include "xbase/file.h"
 

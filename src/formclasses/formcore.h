@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formclasses/binding.h"
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 #include "runtime/form_actions.h"
 
 class QKeyEvent;

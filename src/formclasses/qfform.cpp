@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 
 namespace formclasses {
 

@@ -8,9 +8,9 @@
 #include <QTextDocument>
 
 #include "formclasses/browsewindow.h"
-#include "formclasses/dataenv.h"
-#include "formclasses/text.h"
-#include "formclasses/updaterows.h"
+#include "runtime/dataenv.h"
+#include "runtime/text.h"
+#include "runtime/updaterows.h"
 #include "runtime/session.h"
 #include "xbase/error.h"
 

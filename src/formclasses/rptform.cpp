@@ -2,7 +2,7 @@
 
 #include <QResizeEvent>
 
-#include "formclasses/updaterows.h"
+#include "runtime/updaterows.h"
 #include "runtime/session.h"
 
 namespace formclasses {

@@ -1,6 +1,6 @@
 #include "formclasses/totals.h"
 
-#include "formclasses/pointer.h"
+#include "xbase/pointer_guard.h"
 #include "xbase/file.h"
 
 namespace formclasses {

@@ -1,7 +1,7 @@
 #include "lookups/lookups.h"
 
-#include "formclasses/datapath.h"
-#include "formclasses/order.h"
+#include "runtime/datapath.h"
+#include "runtime/order.h"
 #include "lookups/pickerdialog.h"
 #include "runtime/notifier.h"
 #include "xbase/error.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "formclasses/cursormodel.h"
-#include "formclasses/order.h"
+#include "runtime/order.h"
 #include "xbase/error.h"
 
 namespace lookups {

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "platform/report/layout.h"
 #include "reports/codelists.h"
 #include "runtime/session.h"

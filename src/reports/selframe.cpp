@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "platform/report/printing.h"
 #include "runtime/session.h"
 

@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "runtime/session.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/error.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "formclasses/combos.h"
 #include "xbase/session.h"
 

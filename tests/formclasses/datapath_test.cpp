@@ -1,5 +1,5 @@
 // The data location rule, and the tables of a form's design opening from it.
-#include "formclasses/datapath.h"
+#include "runtime/datapath.h"
 #include "formclasses/formcore.h"
 #include "formclasses/qfform.h"
 #include "formtest.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/catalog.h"
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 #include "runtime/notifier.h"
 #include "runtime/session.h"
 #include "xbase/cdx_index.h"

@@ -6,7 +6,7 @@
 
 #include "formclasses/boundgrid.h"
 #include "formclasses/gridl1.h"
-#include "formclasses/pointer.h"
+#include "xbase/pointer_guard.h"
 #include "formclasses/roaddet.h"
 #include "formclasses/totals.h"
 #include "formtest.h"

@@ -7,7 +7,7 @@
 
 #include "formclasses/codeform.h"
 #include "formclasses/rptform.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "formtest.h"
 
 using formtest::text;

@@ -1,7 +1,7 @@
 // The save routine: lock and compare every pending row of every table before writing any;
 // the conflict question once per table; a refused lock or commit leaves every change pending.
-#include "formclasses/text.h"
-#include "formclasses/updaterows.h"
+#include "runtime/text.h"
+#include "runtime/updaterows.h"
 #include "formtest.h"
 
 using formtest::num;

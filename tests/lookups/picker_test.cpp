@@ -7,7 +7,7 @@
 
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
 

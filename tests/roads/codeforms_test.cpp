@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
 

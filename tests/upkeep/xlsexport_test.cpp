@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "upkeep/tblexcel.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/table.h"

@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "locations/zuvlpop.h"
 #include "shell/mainwindow.h"
 #include "shell/shell_test_util.h"

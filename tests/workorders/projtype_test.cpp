@@ -10,7 +10,7 @@
 
 #include "formclasses/browsewindow.h"
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "formclasses/formtest.h"
 #include "locations/zuvlpop.h"
 #include "workorders/projprio.h"

@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "formclasses/cursormodel.h"
-#include "formclasses/datapath.h"
+#include "runtime/datapath.h"
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
 #include "locations/zuvlpop.h"

@@ -1,9 +1,9 @@
-#include "formclasses/updaterows.h"
+#include "runtime/updaterows.h"
 
 #include <map>
 #include <set>
 
-#include "formclasses/pointer.h"
+#include "xbase/pointer_guard.h"
 #include "runtime/notifier.h"
 #include "xbase/error.h"
 

@@ -1,7 +1,7 @@
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 
-#include "formclasses/datapath.h"
-#include "formclasses/order.h"
+#include "runtime/datapath.h"
+#include "runtime/order.h"
 #include "runtime/session.h"
 
 namespace formclasses {

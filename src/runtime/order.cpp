@@ -1,4 +1,4 @@
-#include "formclasses/order.h"
+#include "runtime/order.h"
 
 #include "xbase/error.h"
 #include "xbase/tag_order.h"

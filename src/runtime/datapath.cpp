@@ -1,8 +1,8 @@
-#include "formclasses/datapath.h"
+#include "runtime/datapath.h"
 
 #include <filesystem>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "runtime/session.h"
 #include "xbase/error.h"
 

@@ -1,4 +1,4 @@
-#include "formclasses/text.h"
+#include "runtime/text.h"
 
 #include <QStringList>
 

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   });
 
   // Data-entry forms: an MDI child of the main window, or the reason it cannot open.
-  const formclasses::FormEnv formEnv{&session, shell::kCaption, nullptr};
+  const runtime::FormEnv formEnv{&session, shell::kCaption, nullptr};
   auto openForm = [](const std::function<QWidget*()>& make) {
     shell::Application* app = shell::Application::current();
     if (!app) return;

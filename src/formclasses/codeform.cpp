@@ -4,8 +4,8 @@
 
 namespace formclasses {
 
-CodeForm::CodeForm(const FormEnv& env, CodeFormDef def, QWidget* parent)
-    : QfForm(env, def.name, def.caption, SessionMode::Own, parent), def_(std::move(def)) {
+CodeForm::CodeForm(const runtime::FormEnv& env, CodeFormDef def, QWidget* parent)
+    : QfForm(env, def.name, def.caption, runtime::SessionMode::Own, parent), def_(std::move(def)) {
   openTables({def_.table});
   const int width = 760;
   const int left = 20, captionWidth = 130, gap = 10;

@@ -23,14 +23,14 @@ struct CodeFormDef {
   std::string name;   // the form's name ("projtype")
   QString caption;    // the window caption ("PROJTYPE")
   QString title;      // Label1
-  TableSpec table;    // the one table, its designed source and opening order
+  runtime::TableSpec table;    // the one table, its designed source and opening order
   std::vector<CodeField> fields;
 };
 
 class CodeForm : public QfForm {
  public:
   // Opens the table (throws xbase::error when it is missing) and builds the form.
-  CodeForm(const FormEnv& env, CodeFormDef def, QWidget* parent = nullptr);
+  CodeForm(const runtime::FormEnv& env, CodeFormDef def, QWidget* parent = nullptr);
 
   const CodeFormDef& definition() const { return def_; }
   // The control of field n (from 0) and its caption label.

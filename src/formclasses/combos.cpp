@@ -23,7 +23,7 @@ std::string lower(std::string s) {
 // The field part of a bound name ("oh1.severe" -> "severe", "m.severeb" -> "severeb").
 std::string fieldPart(const std::string& name) {
   size_t dot = name.rfind('.');
-  return lower(formclasses::alltrim(dot == std::string::npos ? name : name.substr(dot + 1)));
+  return lower(runtime::alltrim(dot == std::string::npos ? name : name.substr(dot + 1)));
 }
 
 using BoxTable = std::map<std::string, int, std::less<>>;
@@ -199,8 +199,8 @@ void CodedCombo::load() {
     for (rows->goTop(); !rows->eof(); rows->skip()) {
       QStringList cells;
       for (const ComboColumn& c : def_.columns)
-        cells << formclasses::fromTable(formclasses::rtrim(rows->get(c.field).toText()));
-      codes_.push_back(formclasses::rtrim(rows->get(def_.columns.front().field).toText()));
+        cells << runtime::fromTable(runtime::rtrim(rows->get(c.field).toText()));
+      codes_.push_back(runtime::rtrim(rows->get(def_.columns.front().field).toText()));
       addItem(cells.join(QStringLiteral("  ")), cells.front());
     }
     rows->go(at);
@@ -235,7 +235,7 @@ void CodedCombo::lostFocus() {
 void CodedCombo::refresh() {
   load();
   std::optional<xbase::Value> v = scope_ ? source_.read(*scope_) : std::nullopt;
-  QString code = v ? formclasses::fromTable(formclasses::rtrim(v->toText())) : QString();
+  QString code = v ? runtime::fromTable(runtime::rtrim(v->toText())) : QString();
   int i = findData(code);
   if (i >= 0)
     setCurrentIndex(i);
@@ -252,7 +252,7 @@ bool CodedCombo::store() {
   std::optional<xbase::Value> now = source_.read(*scope_);
   if (!now) return true;
   if (now->type() != xbase::Value::Type::Character) return true;
-  return source_.write(*scope_, xbase::Value::character(formclasses::toTable(code)));
+  return source_.write(*scope_, xbase::Value::character(runtime::toTable(code)));
 }
 
 void CodedCombo::complete(QChar key) {
@@ -297,17 +297,17 @@ bool CodedCombo::checkTypedValue() {
   if (dot == std::string::npos) return false;
   const std::string table = rowSource.substr(0, dot);
   std::string field = rowSource.substr(dot + 1);
-  field = formclasses::alltrim(field.substr(0, field.find(',')));
+  field = runtime::alltrim(field.substr(0, field.find(',')));
   xbase::Cursor* rows = data_.find(table);
   if (!rows || rows->fieldIndex(field) < 0) return false;
-  const std::string value = formclasses::toTable(typed);
+  const std::string value = runtime::toTable(typed);
   const int f = rows->fieldIndex(field);
   const int64_t at = rows->recno();
   // The whole table, whatever box the list is narrowed to.
   const xbase::Table& t = rows->table();
   for (uint32_t r = 1; r <= t.recordCount(); ++r) {
     xbase::Table::Record rec = t.read(r);
-    if (!rec.deleted() && formclasses::rtrim(t.get(rec, f).str()) == value) return true;
+    if (!rec.deleted() && runtime::rtrim(t.get(rec, f).str()) == value) return true;
   }
   if (notifier_.message("This value was not found in the table,\nDo you want to save it in the table?", "",
                         runtime::Icon::Question, runtime::Buttons::YesNo) != runtime::Answer::Yes) {

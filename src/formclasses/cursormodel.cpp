@@ -40,7 +40,7 @@ void CursorTableModel::refreshRows() {
 std::vector<int64_t> CursorTableModel::walk(int64_t after, int count) {
   std::vector<int64_t> out;
   try {
-    PointerGuard keep(*cursor_);
+    xbase::PointerGuard keep(*cursor_);
     if (after == 0) {
       cursor_->goTop();
     } else {
@@ -113,7 +113,7 @@ const std::vector<xbase::Value>& CursorTableModel::values(int64_t recno) const {
       for (size_t i = 0; i < columns_.size(); ++i)
         if (fieldIndex_[i] >= 0) row[i] = cursor_->get(fieldIndex_[i]);
     } else {
-      PointerGuard keep(*cursor_);
+      xbase::PointerGuard keep(*cursor_);
       if (cursor_->go(recno))
         for (size_t i = 0; i < columns_.size(); ++i)
           if (fieldIndex_[i] >= 0) row[i] = cursor_->get(fieldIndex_[i]);
@@ -139,7 +139,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
     return QVariant(int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
   const xbase::Value& v = values(rows_[size_t(index.row())])[col];
-  QString text = displayText(v, f);
+  QString text = runtime::displayText(v, f);
   if (f && f->isMemo() && role == Qt::DisplayRole) text = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
   return text;
 }
@@ -162,7 +162,7 @@ bool CursorTableModel::setData(const QModelIndex& index, const QVariant& value, 
   int field = fieldIndex_[size_t(index.column())];
   int64_t recno = recnoAt(index.row());
   if (field < 0 || recno == 0) return false;
-  std::optional<xbase::Value> v = parseEntry(value.toString(), cursor_->table().field(field));
+  std::optional<xbase::Value> v = runtime::parseEntry(value.toString(), cursor_->table().field(field));
   if (!v) return false;
   try {
     // Typing into a cell moves the grid's table onto that row, as a grid does.

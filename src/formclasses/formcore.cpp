@@ -41,7 +41,7 @@ class FormCore::Preview : public QObject {
   FormCore& form_;
 };
 
-FormCore::FormCore(QWidget* self, const FormEnv& env, SessionMode mode)
+FormCore::FormCore(QWidget* self, const runtime::FormEnv& env, runtime::SessionMode mode)
     : self_(self), env_(env), fd_(*env.session, mode, env.caller) {
   scope_.data = &fd_.data();
   scope_.vars = &env_.session->vars();
@@ -90,7 +90,7 @@ std::string FormCore::currentField() const {
   if (!b) return {};
   ControlSource s = b->source();
   if (!s.isField()) return {};
-  xbase::Cursor* sel = const_cast<FormData&>(fd_).data().selected();
+  xbase::Cursor* sel = const_cast<runtime::FormData&>(fd_).data().selected();
   if (!sel || sel->alias() != xbase::lowerAscii(s.alias())) return {};
   return xbase::lowerAscii(s.field());
 }

@@ -7,7 +7,7 @@
 
 namespace formclasses {
 
-QfForm::QfForm(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+QfForm::QfForm(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
                QWidget* parent)
     : QWidget(parent), FormCore(this, env, mode) {
   setObjectName(QString::fromStdString(name));
@@ -75,7 +75,7 @@ void QfForm::revertForm() {
 }
 
 bool QfForm::mayClose() {
-  if (!editing() || !anyPending(tables())) return true;
+  if (!editing() || !runtime::anyPending(tables())) return true;
   return saveForm();
 }
 

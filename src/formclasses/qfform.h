@@ -20,8 +20,8 @@ namespace formclasses {
 
 class QfForm : public QWidget, public FormCore {
  public:
-  QfForm(const FormEnv& env, const std::string& name, const QString& caption,
-         SessionMode mode = SessionMode::Own, QWidget* parent = nullptr);
+  QfForm(const runtime::FormEnv& env, const std::string& name, const QString& caption,
+         runtime::SessionMode mode = runtime::SessionMode::Own, QWidget* parent = nullptr);
   ~QfForm() override;
 
   QLabel* Label1;

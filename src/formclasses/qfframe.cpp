@@ -2,7 +2,7 @@
 
 namespace formclasses {
 
-QfFrame::QfFrame(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+QfFrame::QfFrame(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
                  QWidget* parent)
     : QfForm(env, name, caption, mode, parent) {
   qfframe1 = new QTabWidget(this);

@@ -11,7 +11,7 @@ namespace formclasses {
 
 class QfFrame : public QfForm {
  public:
-  QfFrame(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+  QfFrame(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
           QWidget* parent = nullptr);
 
   QTabWidget* qfframe1;

@@ -72,7 +72,7 @@ void RecordButtonSet::clickBrowse() { hooks_.browse ? hooks_.browse() : browseAc
 void RecordButtonSet::clickPrint() { hooks_.print ? hooks_.print() : printAction(); }
 
 void RecordButtonSet::InitVars() {
-  initVars(data_);
+  runtime::initVars(data_);
   nWorkArea = data_.areaOf(mainAlias_);
 }
 
@@ -116,7 +116,7 @@ void RecordButtonSet::addAction() {
   // Save.
   if (hooks_.storeControls && !hooks_.storeControls()) return;
   bool saved = hooks_.updateRows ? hooks_.updateRows() : UpdateRows();
-  if (!saved && anyPending(data_)) {
+  if (!saved && runtime::anyPending(data_)) {
     // Nothing was written: the typing stays, and so does editing, for another try or Revert.
     if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
     return;
@@ -197,7 +197,7 @@ void RecordButtonSet::printAction() {
     for (int i = 0; i < c->table().fieldCount(); ++i) {
       const xbase::FieldDef& f = c->table().field(i);
       html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                  .arg(QString::fromStdString(f.name).toHtmlEscaped(), displayText(c->get(i), &f).toHtmlEscaped());
+                  .arg(QString::fromStdString(f.name).toHtmlEscaped(), runtime::displayText(c->get(i), &f).toHtmlEscaped());
     }
   }
   html += QStringLiteral("</table>");
@@ -264,6 +264,6 @@ bool RecordButtonSet::Navigate(const std::string& direction) {
   return true;
 }
 
-bool RecordButtonSet::UpdateRows() { return updateRows(data_, session_.notifier(), title_); }
+bool RecordButtonSet::UpdateRows() { return runtime::updateRows(data_, session_.notifier(), title_); }
 
 }  // namespace formclasses

@@ -22,7 +22,7 @@ bool SheetConverter::start() {
   return ok;
 }
 
-RptForm::RptForm(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+RptForm::RptForm(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
                  QWidget* parent)
     : QDialog(parent), FormCore(this, env, mode) {
   setObjectName(QString::fromStdString(name));
@@ -74,7 +74,7 @@ void RptForm::resizeEvent(QResizeEvent* e) {
 
 bool RptForm::saveForm() {
   storeControls();
-  return updateRows(tables(), session().notifier(), env().caption);
+  return runtime::updateRows(tables(), session().notifier(), env().caption);
 }
 
 void RptForm::revertForm() {

@@ -53,7 +53,7 @@ class SheetConverter {
 
 class RptForm : public QDialog, public FormCore {
  public:
-  RptForm(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+  RptForm(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
           QWidget* parent = nullptr);
   ~RptForm() override;
 

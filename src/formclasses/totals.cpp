@@ -21,7 +21,7 @@ LineTotals lineTotals(xbase::Cursor& lines, const xbase::Decimal& recnum) {
   const int hrs = lines.fieldIndex("eq1hrs"), cost = lines.fieldIndex("eq1cost");
   const int qty = lines.fieldIndex("mat1qty"), mcost = lines.fieldIndex("mat1cost");
   xbase::Decimal labour, equipment, material;
-  PointerGuard keep(lines);
+  xbase::PointerGuard keep(lines);
   const bool seekable = xbase::lowerAscii(lines.orderName()) == "recnum";
   if (seekable)
     lines.seek(xbase::Value::number(recnum));

@@ -23,7 +23,7 @@ const ListingDef* findListing(const std::string& launcher) {
   return nullptr;
 }
 
-ListingForm::ListingForm(const formclasses::FormEnv& env, ListingDef def, QWidget* parent)
+ListingForm::ListingForm(const runtime::FormEnv& env, ListingDef def, QWidget* parent)
     : SelectionForm(env, def.formName, def.caption, parent), def_(std::move(def)) {
   tables().settings().deleted = true;
   openTables({{def_.table, def_.table + ".dbf", def_.order}});

@@ -26,7 +26,7 @@ const ListingDef* findListing(const std::string& launcher);
 class ListingForm : public SelectionForm {
  public:
   // Throws xbase::error when the table is not in the data location.
-  ListingForm(const formclasses::FormEnv& env, ListingDef def, QWidget* parent = nullptr);
+  ListingForm(const runtime::FormEnv& env, ListingDef def, QWidget* parent = nullptr);
 
  protected:
   std::string rowsAlias() const override { return def_.table; }

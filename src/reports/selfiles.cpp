@@ -41,7 +41,7 @@ void registerTableListingLayouts() {
   report::layouts().add(std::move(one));
 }
 
-SelFilesForm::SelFilesForm(const formclasses::FormEnv& env, QWidget* parent)
+SelFilesForm::SelFilesForm(const runtime::FormEnv& env, QWidget* parent)
     : SelectionForm(env, "selfiles", QStringLiteral("ZUV Table Listing"), parent) {
   session().setText("selmod", "All");
   reportfilename = "filestat";
@@ -64,19 +64,19 @@ SelFilesForm::SelFilesForm(const formclasses::FormEnv& env, QWidget* parent)
 SelFilesForm::~SelFilesForm() { session().vars().remove("selmod"); }
 
 std::string SelFilesForm::layoutName() const {
-  return flagOf(formclasses::alltrim(session().text("selmod"))) ? "filest1" : "filestat";
+  return flagOf(runtime::alltrim(session().text("selmod"))) ? "filest1" : "filestat";
 }
 
 bool SelFilesForm::selectRows() {
   xbase::Cursor& rows = tables().get("filestat");
-  const ModuleFlag* m = flagOf(formclasses::alltrim(session().text("selmod")));
+  const ModuleFlag* m = flagOf(runtime::alltrim(session().text("selmod")));
   const int field = rows.fieldIndex(m ? m->field : "skipit");
   if (field < 0) return false;
   if (m)
-    rows.setFilter([field](const xbase::Cursor& c) { return formclasses::alltrim(c.get(field).str()) == "Y"; },
+    rows.setFilter([field](const xbase::Cursor& c) { return runtime::alltrim(c.get(field).str()) == "Y"; },
                    "filestat." + m->field + " = \"Y\"");
   else
-    rows.setFilter([field](const xbase::Cursor& c) { return formclasses::alltrim(c.get(field).str()) != "Y"; },
+    rows.setFilter([field](const xbase::Cursor& c) { return runtime::alltrim(c.get(field).str()) != "Y"; },
                    "filestat.skipit <> \"Y\"");
   rows.goTop();
   return true;

@@ -24,7 +24,7 @@ void registerTableListingLayouts();
 class SelFilesForm : public reports::SelectionForm {
  public:
   // Throws xbase::error when filestat is not in the data location.
-  explicit SelFilesForm(const formclasses::FormEnv& env, QWidget* parent = nullptr);
+  explicit SelFilesForm(const runtime::FormEnv& env, QWidget* parent = nullptr);
   ~SelFilesForm() override;
 
   formclasses::BoundComboBox* moduleList = nullptr;

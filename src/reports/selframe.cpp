@@ -31,7 +31,7 @@ report::RunOptions runOptions(const runtime::Session& session) {
 }
 
 std::string spreadsheetPath(const formclasses::RptForm& form, const std::string& alias) {
-  std::string pdf = formclasses::alltrim(form.session().vars().has("pdffilename") ? form.session().text("pdffilename") : "");
+  std::string pdf = runtime::alltrim(form.session().vars().has("pdffilename") ? form.session().text("pdffilename") : "");
   std::string folder = pdf.empty() ? form.session().currentFolder() + "pdffiles"
                                    : QFileInfo(QString::fromStdString(pdf)).absolutePath().toStdString();
   return folder + "/" + properCase(alias) + ".xlsx";
@@ -48,10 +48,10 @@ void installReportServices(std::function<void(const std::string&)> openFile) {
       o = report::Outcome::failure("Report layout '" + layout + "' is not defined");
     else if (!rows)
       o = report::Outcome::failure("No table is selected for the report " + layout);
-    else if (formclasses::alltrim(pdfFile).empty())
+    else if (runtime::alltrim(pdfFile).empty())
       o = report::Outcome::failure("No PDF file is named: choose the PDF File to be Created first.");
     else
-      o = report::makePdf(*l, form.tables(), *rows, formclasses::alltrim(pdfFile), runOptions(form.session()));
+      o = report::makePdf(*l, form.tables(), *rows, runtime::alltrim(pdfFile), runOptions(form.session()));
     sayFailure(form, o);
     return o.ok;
   };
@@ -73,9 +73,9 @@ void installReportServices(std::function<void(const std::string&)> openFile) {
   formclasses::setReportServices(std::move(s));
 }
 
-SelectionForm::SelectionForm(const formclasses::FormEnv& env, const std::string& formName, const QString& caption,
+SelectionForm::SelectionForm(const runtime::FormEnv& env, const std::string& formName, const QString& caption,
                              QWidget* parent)
-    : RptForm(env, formName, caption, formclasses::SessionMode::Own, parent), vars_(*env.session) {
+    : RptForm(env, formName, caption, runtime::SessionMode::Own, parent), vars_(*env.session) {
   if (!tables().variables()) tables().setVariables(&vars_);
   bindPdfFileName();
   choosePdf = [this] {
@@ -134,7 +134,7 @@ int SelectionForm::placeFrame(int top, int width) {
 
   connect(cmdGetDir, &QPushButton::clicked, this, [this] {
     QString chosen = choosePdf ? choosePdf() : QString();
-    session().setText("pdffilename", formclasses::toTable(chosen));
+    session().setText("pdffilename", runtime::toTable(chosen));
     pdfBox->refresh();
   });
   connect(cmdCreate, &QPushButton::clicked, this, [this] { output("PDF"); });

@@ -33,7 +33,7 @@ report::RunOptions runOptions(const runtime::Session& session);
 
 class SelectionForm : public formclasses::RptForm {
  public:
-  SelectionForm(const formclasses::FormEnv& env, const std::string& formName, const QString& caption,
+  SelectionForm(const runtime::FormEnv& env, const std::string& formName, const QString& caption,
                 QWidget* parent = nullptr);
   ~SelectionForm() override;
 

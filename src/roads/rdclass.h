@@ -20,7 +20,7 @@ class RoadCodeForm : public formclasses::CodeForm {
 class RdClassForm : public RoadCodeForm {
  public:
   // Throws xbase::error when rdclass is not in the data location.
-  explicit RdClassForm(const formclasses::FormEnv& env, QWidget* parent = nullptr)
+  explicit RdClassForm(const runtime::FormEnv& env, QWidget* parent = nullptr)
       : RoadCodeForm(env, rdclassForm(), parent) {}
 };
 

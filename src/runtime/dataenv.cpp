@@ -4,7 +4,7 @@
 #include "runtime/order.h"
 #include "runtime/session.h"
 
-namespace formclasses {
+namespace runtime {
 
 FormData::FormData(runtime::Session& session, SessionMode mode, xbase::DataSession* caller)
     : session_(session) {
@@ -64,4 +64,4 @@ bool anyPending(const xbase::DataSession& data) {
   return false;
 }
 
-}  // namespace formclasses
+}  // namespace runtime

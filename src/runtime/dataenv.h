@@ -14,10 +14,8 @@
 #include "xbase/session.h"
 
 namespace runtime {
-class Session;
-}
 
-namespace formclasses {
+class Session;
 
 // What every form is given when it is made.
 struct FormEnv {
@@ -67,4 +65,4 @@ void initVars(xbase::DataSession& data);
 // True when some buffered table of the session has a pending change.
 bool anyPending(const xbase::DataSession& data);
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -6,16 +6,10 @@
 #include "runtime/session.h"
 #include "xbase/error.h"
 
-namespace formclasses {
-
-namespace {
-
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-}  // namespace
+namespace runtime {
 
 std::string setDataPath(const std::string& designed, const std::string& cfsysdrv, const std::string& cfi) {
-  if (blank(cfsysdrv) && blank(cfi)) return designed;
+  if (isBlank(cfsysdrv) && isBlank(cfi)) return designed;
   size_t slash = designed.rfind('\\');
   std::string file = alltrim(slash == std::string::npos ? designed : designed.substr(slash + 1));
   return alltrim(cfsysdrv) + alltrim(cfi) + file;
@@ -38,4 +32,4 @@ std::string tableFile(const runtime::Session& session, const std::string& design
   return found;
 }
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -6,10 +6,8 @@
 #include <string>
 
 namespace runtime {
-class Session;
-}
 
-namespace formclasses {
+class Session;
 
 // The source a designed table path takes: unchanged when cfsysdrv and cfi are both blank,
 // else trim(cfsysdrv) + trim(cfi) + the trimmed part after the designed path's last backslash.
@@ -22,4 +20,4 @@ std::string setDataPath(const std::string& designed, const std::string& cfsysdrv
 // no such table exists.
 std::string tableFile(const runtime::Session& session, const std::string& designed);
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -3,7 +3,7 @@
 #include "xbase/error.h"
 #include "xbase/tag_order.h"
 
-namespace formclasses {
+namespace runtime {
 
 bool setOrder(xbase::Cursor& cursor, const std::string& tag) {
   try {
@@ -16,4 +16,4 @@ bool setOrder(xbase::Cursor& cursor, const std::string& tag) {
   }
 }
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -5,10 +5,10 @@
 
 #include "xbase/cursor.h"
 
-namespace formclasses {
+namespace runtime {
 
 // SET ORDER TO TAG tag; an empty name sets record order. Returns false, leaving record order,
 // when the table has no such tag or its index cannot be read.
 bool setOrder(xbase::Cursor& cursor, const std::string& tag);
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -4,7 +4,7 @@
 
 #include "xbase/codepage.h"
 
-namespace formclasses {
+namespace runtime {
 
 QString fromTable(const std::string& bytes) { return QString::fromStdString(xbase::toUtf8(bytes, 1252)); }
 
@@ -25,6 +25,13 @@ std::string padTo(std::string s, size_t width) {
   s.resize(width, ' ');
   return s;
 }
+
+std::string cutTo(std::string s, size_t width) {
+  if (s.size() > width) s.resize(width);
+  return s;
+}
+
+bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 QString dateText(int32_t julian) {
   if (julian <= 0) return {};
@@ -153,4 +160,4 @@ std::optional<xbase::Value> parseEntryLike(const QString& text, const xbase::Val
   }
 }
 
-}  // namespace formclasses
+}  // namespace runtime

@@ -7,7 +7,7 @@
 #include "runtime/notifier.h"
 #include "xbase/error.h"
 
-namespace formclasses {
+namespace runtime {
 
 std::string commitFailureMessage(const xbase::CommitFailure& f) {
   using R = xbase::CommitFailure::Reason;
@@ -54,7 +54,7 @@ class SaveLocks {
 
 // True when another user changed a field of one of the cursor's pending rows since it was read.
 bool changedByOthers(xbase::Cursor& c) {
-  PointerGuard keep(c);
+  xbase::PointerGuard keep(c);
   for (int64_t recno : c.pendingRows()) {
     if (recno <= 0 || !c.go(recno)) continue;
     for (int i = 0; i < c.table().fieldCount(); ++i) {
@@ -140,4 +140,4 @@ bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std
   return result;
 }
 
-}  // namespace formclasses
+}  // namespace runtime

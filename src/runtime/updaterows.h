@@ -25,10 +25,8 @@
 #include "xbase/session.h"
 
 namespace runtime {
-class Notifier;
-}
 
-namespace formclasses {
+class Notifier;
 
 inline constexpr const char* kRecordInUse = "Record in use by another user";
 inline constexpr const char* kOverwriteQuestion =
@@ -44,4 +42,4 @@ std::string commitFailureMessage(const xbase::CommitFailure& f);
 // area is the same afterwards.
 bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title);
 
-}  // namespace formclasses
+}  // namespace runtime

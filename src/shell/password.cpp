@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "runtime/text.h"
 #include "shell/passhash.h"
 #include "shell/texts.h"
 #include "xbase/error.h"
@@ -82,7 +83,7 @@ bool runPasswordGate(runtime::Session& session, QWidget* parent) {
   session.setLogical("runnow", false);
   auto check = [&](QString& typed) {
     bool right = false;
-    if (!rtrim(hash).empty())
+    if (!runtime::rtrim(hash).empty())
       right = passwordMatchesHash(typed, hash);
     else if (hasLegacy)
       right = passwordMatchesLegacy(typed, legacy);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "runtime/text.h"
 #include "shell/application.h"
 #include "shell/capslock.h"
 #include "shell/texts.h"
@@ -49,7 +50,7 @@ xbase::Decimal fractionValue(const QString& text) {
 }
 
 void choose(QComboBox* box, const std::string& value) {
-  box->setCurrentIndex(box->findText(fromTable(rtrim(value))));
+  box->setCurrentIndex(box->findText(runtime::fromTable(runtime::rtrim(value))));
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ void SysVarsForm::build() {
   if (copies_.addr2Width) addr2_->setMaxLength(int(copies_.addr2Width));
   phone_ = upperField("cfphone", int(copies_.phone.size()));
   fax_ = upperField("cffax", int(copies_.fax.size()));
-  location_ = upperField("mcfi1", int(std::max(kFolderWidth, rtrim(copies_.folders["cfi"]).size())));
+  location_ = upperField("mcfi1", int(std::max(kFolderWidth, runtime::rtrim(copies_.folders["cfi"]).size())));
   selectButton_ = new QPushButton(QStringLiteral("&Select Directory"), this);
   selectButton_->setObjectName(QStringLiteral("selectDirectory"));
   matp_ = new QComboBox(this);
@@ -178,42 +179,42 @@ void SysVarsForm::build() {
 }
 
 void SysVarsForm::load() {
-  owner_->setText(fromTable(rtrim(session_.text("cfcompany"))));
-  addr1_->setText(fromTable(rtrim(copies_.addr1)));
-  addr2_->setText(fromTable(rtrim(copies_.addr2)));
-  phone_->setText(fromTable(rtrim(copies_.phone)));
-  fax_->setText(fromTable(rtrim(copies_.fax)));
-  location_->setText(fromTable(rtrim(copies_.folders["cfi"])));
+  owner_->setText(runtime::fromTable(runtime::rtrim(session_.text("cfcompany"))));
+  addr1_->setText(runtime::fromTable(runtime::rtrim(copies_.addr1)));
+  addr2_->setText(runtime::fromTable(runtime::rtrim(copies_.addr2)));
+  phone_->setText(runtime::fromTable(runtime::rtrim(copies_.phone)));
+  fax_->setText(runtime::fromTable(runtime::rtrim(copies_.fax)));
+  location_->setText(runtime::fromTable(runtime::rtrim(copies_.folders["cfi"])));
   choose(matp_, copies_.matp);
   choose(eqpp_, copies_.eqpp);
   pctfb_->setText(fractionText(copies_.pctfb));
   pctloh_->setText(fractionText(copies_.pctloh));
   pctmoh_->setText(fractionText(copies_.pctmoh));
   windowSize_->setCurrentIndex(copies_.maximized ? 0 : 1);
-  invloc_->setText(fromTable(rtrim(copies_.invloc)));
+  invloc_->setText(runtime::fromTable(runtime::rtrim(copies_.invloc)));
   capsLockBox_->setCurrentIndex(copies_.capsLock ? 0 : 1);
   refreshForm();
 }
 
 void SysVarsForm::refreshForm() {
   xbase::Cursor& c = data_->get("lnumber");
-  lastNumber_->setText(c.eof() ? QString() : fromTable(rtrim(c.get("lstwonum").str())));
+  lastNumber_->setText(c.eof() ? QString() : runtime::fromTable(runtime::rtrim(c.get("lstwonum").str())));
 }
 
 // The entries into the edit copies.
 void SysVarsForm::collect() {
-  copies_.addr1 = toTable(addr1_->text());
-  copies_.addr2 = toTable(addr2_->text());
-  copies_.phone = padTo(toTable(phone_->text()), copies_.phone.size());
-  copies_.fax = padTo(toTable(fax_->text()), copies_.fax.size());
-  copies_.folders["cfi"] = padTo(toTable(location_->text()), kFolderWidth);
-  if (matp_->currentIndex() >= 0) copies_.matp = toTable(matp_->currentText());
-  if (eqpp_->currentIndex() >= 0) copies_.eqpp = toTable(eqpp_->currentText());
+  copies_.addr1 = runtime::toTable(addr1_->text());
+  copies_.addr2 = runtime::toTable(addr2_->text());
+  copies_.phone = runtime::padTo(runtime::toTable(phone_->text()), copies_.phone.size());
+  copies_.fax = runtime::padTo(runtime::toTable(fax_->text()), copies_.fax.size());
+  copies_.folders["cfi"] = runtime::padTo(runtime::toTable(location_->text()), kFolderWidth);
+  if (matp_->currentIndex() >= 0) copies_.matp = runtime::toTable(matp_->currentText());
+  if (eqpp_->currentIndex() >= 0) copies_.eqpp = runtime::toTable(eqpp_->currentText());
   copies_.pctfb = fractionValue(pctfb_->text());
   copies_.pctloh = fractionValue(pctloh_->text());
   copies_.pctmoh = fractionValue(pctmoh_->text());
   copies_.maximized = windowSize_->currentIndex() == 0;
-  copies_.invloc = padTo(toTable(invloc_->text()), 10);
+  copies_.invloc = runtime::padTo(runtime::toTable(invloc_->text()), 10);
   copies_.capsLock = capsLockBox_->currentIndex() == 0;
 }
 
@@ -226,7 +227,7 @@ void SysVarsForm::confirm() {
     session_.notifier().message(text, kCaption, runtime::Icon::Exclamation);
   }
   if (!out.saved) return;  // the form stays open: nothing of it is lost
-  commitLastWorkOrder(session_, data_->get("lnumber"), padTo(toTable(lastNumber_->text()), 16));
+  commitLastWorkOrder(session_, data_->get("lnumber"), runtime::padTo(runtime::toTable(lastNumber_->text()), 16));
   closeForm();
   if (confirmed_) confirmed_();
 }
@@ -237,7 +238,7 @@ void SysVarsForm::abort() {
 }
 
 bool SysVarsForm::saveForm() {
-  return commitLastWorkOrder(session_, data_->get("lnumber"), padTo(toTable(lastNumber_->text()), 16));
+  return commitLastWorkOrder(session_, data_->get("lnumber"), runtime::padTo(runtime::toTable(lastNumber_->text()), 16));
 }
 
 void SysVarsForm::revertForm() {
@@ -275,9 +276,9 @@ void SysVarsForm::lookup() {
   // value until Confirm.
   const xbase::Value* was = session_.vars().get("cfinvloc");
   xbase::Value before = was ? *was : xbase::Value::character(std::string(10, ' '));
-  session_.setText("cfinvloc", padTo(toTable(invloc_->text()), 10));
+  session_.setText("cfinvloc", runtime::padTo(runtime::toTable(invloc_->text()), 10));
   (*dispatch)(field);
-  invloc_->setText(fromTable(rtrim(session_.text("cfinvloc"))));
+  invloc_->setText(runtime::fromTable(runtime::rtrim(session_.text("cfinvloc"))));
   session_.vars().set("cfinvloc", before);
 }
 

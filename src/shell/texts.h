@@ -1,11 +1,10 @@
-// The application's fixed names and the conversions between table text (Windows-1252 bytes)
-// and the UI's QString.
+// The application's fixed names.
 #pragma once
 
 #include <QString>
 #include <string>
 
-#include "xbase/codepage.h"
+#include "runtime/text.h"
 
 namespace shell {
 
@@ -19,15 +18,6 @@ inline constexpr const char* kFeatureNotAvailable = "Feature not available.";
 // "… Version 1.0", naming the run-time platform.
 QString versionText();
 
-inline QString fromTable(const std::string& bytes) {
-  return QString::fromStdString(xbase::toUtf8(bytes, 1252));
-}
-inline std::string toTable(const QString& s) { return xbase::fromUtf8(s.toStdString(), 1252); }
 inline QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-// Text without trailing blanks; padded with blanks (or cut) to a width.
-std::string rtrim(std::string s);
-std::string alltrim(std::string s);
-std::string padTo(std::string s, size_t width);
 
 }  // namespace shell

@@ -208,10 +208,10 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
   return r;
 }
 
-ArchiveForm::ArchiveForm(const formclasses::FormEnv& env, Kind kind, QWidget* parent)
+ArchiveForm::ArchiveForm(const runtime::FormEnv& env, Kind kind, QWidget* parent)
     : RptForm(env, kind == Kind::Backup ? "databack" : "datarest",
               kind == Kind::Backup ? QStringLiteral("Back Up Data") : QStringLiteral("Restore Data"),
-              formclasses::SessionMode::Own, parent),
+              runtime::SessionMode::Own, parent),
       kind_(kind) {
   Label1->setText(kind == Kind::Backup ? QStringLiteral("Please place backup media in backup drive")
                                        : QStringLiteral("Please place media in drive for Restore"));

@@ -36,7 +36,7 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
 class ArchiveForm : public formclasses::RptForm {
  public:
   enum class Kind { Backup, Restore };
-  ArchiveForm(const formclasses::FormEnv& env, Kind kind, QWidget* parent = nullptr);
+  ArchiveForm(const runtime::FormEnv& env, Kind kind, QWidget* parent = nullptr);
 
   QPushButton* continueButton = nullptr;
   QPushButton* exitButton = nullptr;
@@ -53,12 +53,12 @@ class ArchiveForm : public formclasses::RptForm {
 
 class DataBackForm : public ArchiveForm {
  public:
-  explicit DataBackForm(const formclasses::FormEnv& env, QWidget* parent = nullptr)
+  explicit DataBackForm(const runtime::FormEnv& env, QWidget* parent = nullptr)
       : ArchiveForm(env, Kind::Backup, parent) {}
 };
 class DataRestForm : public ArchiveForm {
  public:
-  explicit DataRestForm(const formclasses::FormEnv& env, QWidget* parent = nullptr)
+  explicit DataRestForm(const runtime::FormEnv& env, QWidget* parent = nullptr)
       : ArchiveForm(env, Kind::Restore, parent) {}
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "runtime/text.h"
 #include "shell/texts.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
@@ -375,7 +376,7 @@ uint32_t findRow(const Table& t, int table1, const std::string& name, bool skipD
   uint32_t found = 0;
   t.scan(1, t.recordCount(), [&](uint32_t recno, const char* row) {
     if (skipDeleted && row[0] == '*') return true;
-    if (rtrim(t.get(row, table1).str()) == name) found = recno;
+    if (runtime::rtrim(t.get(row, table1).str()) == name) found = recno;
     return found == 0;
   });
   return found;
@@ -491,8 +492,8 @@ Reapplied reapply(runtime::Session& session, xbase::DataSession& data, std::stri
     uint32_t recno = findRow(*t, f.table1, properName(mainAlias), data.settings().deleted);
     if (!recno) return Reapplied::NoRow;
     Table::Record r = t->read(recno);
-    order = rtrim(t->get(r, f.order1).str());
-    filter = rtrim(t->get(r, f.filter1).str());
+    order = runtime::rtrim(t->get(r, f.order1).str());
+    filter = runtime::rtrim(t->get(r, f.filter1).str());
   } catch (const xbase::error& e) {
     report(session.notifier(), e.what());
     return Reapplied::NoRow;

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "runtime/text.h"
 #include "shell/texts.h"
 #include "xbase/cdx_index.h"
 #include "xbase/codepage.h"
@@ -86,7 +87,7 @@ bool sameValue(const Value& a, const Value& b) {
   if (a.isNumeric() && b.isNumeric()) return a.asDecimal() == b.asDecimal();
   if (a.type() == Value::Type::Character && b.type() == Value::Type::Character) {
     std::string x = a.str(), y = b.str();
-    return rtrim(x) == rtrim(y);
+    return runtime::rtrim(x) == runtime::rtrim(y);
   }
   return a == b;
 }
@@ -141,7 +142,7 @@ std::vector<std::string> purgeBlankDuplicates(Table& t, const RepairStep& step) 
   for (size_t i = 1; i < rows.size(); ++i) {
     if (rows[i].code != rows[i - 1].code) continue;
     remove.push_back(rows[i].recno);
-    std::string c = rtrim(rows[i].code);
+    std::string c = runtime::rtrim(rows[i].code);
     if (repeated.empty() || repeated.back() != c) repeated.push_back(c);
   }
   for (uint32_t r : remove) t.markDeleted(r, true);

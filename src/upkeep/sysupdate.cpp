@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "data/catalog.h"
+#include "runtime/text.h"
 #include "upkeep/indexdata.h"
 #include "shell/texts.h"
 #include "xbase/codepage.h"
@@ -98,7 +99,7 @@ bool keptWhole(const Value& source, const Value& converted, const Value& stored)
   using T = Value::Type;
   if (converted.type() == T::Character && stored.type() == T::Character) {
     std::string a = converted.str(), b = stored.str();
-    return rtrim(a) == rtrim(b);
+    return runtime::rtrim(a) == runtime::rtrim(b);
   }
   if (converted.isNumeric() && stored.isNumeric())
     return !stored.isBlank() && converted.asDecimal() == stored.asDecimal();
@@ -299,7 +300,7 @@ class Updater {
           if (e.code() != xbase::errc::value && e.code() != xbase::errc::type_mismatch) throw;
           whole = false;  // the field stays blank
         }
-        if (!whole) lost.push_back({recno, source.field(s).name, xbase::toUtf8(rtrim(v.toText()), source.codePage())});
+        if (!whole) lost.push_back({recno, source.field(s).name, xbase::toUtf8(runtime::rtrim(v.toText()), source.codePage())});
       }
       target.append(o);
       return true;

@@ -17,8 +17,8 @@ namespace systools {
 
 using formclasses::BoundTextBox;
 
-TblExcelForm::TblExcelForm(const formclasses::FormEnv& env, QWidget* parent)
-    : RptForm(env, "tblexcel", QStringLiteral("TBLEXCEL"), formclasses::SessionMode::Caller, parent) {
+TblExcelForm::TblExcelForm(const runtime::FormEnv& env, QWidget* parent)
+    : RptForm(env, "tblexcel", QStringLiteral("TBLEXCEL"), runtime::SessionMode::Caller, parent) {
   openTables({{"xlsfile", "xlsfile.dbf", ""}});
   xbase::Cursor& xls = tables().get("xlsfile");
   xls.setBuffering(xbase::Buffering::OptimisticTable);
@@ -53,7 +53,7 @@ TblExcelForm::TblExcelForm(const formclasses::FormEnv& env, QWidget* parent)
 
   connect(selectButton, &QPushButton::clicked, this, [this] {
     QString chosen = chooseTable ? chooseTable() : QString();
-    fileBox->source().write(scope(), xbase::Value::character(formclasses::toTable(chosen)));
+    fileBox->source().write(scope(), xbase::Value::character(runtime::toTable(chosen)));
     fileBox->refresh();
   });
   connect(folderButton, &QPushButton::clicked, this, [this] {
@@ -78,8 +78,8 @@ std::string TblExcelForm::exportChosen() {
   runtime::Notifier& say = session().notifier();
   storeControls();
   xbase::Cursor& xls = tables().get("xlsfile");
-  const std::string typed = formclasses::alltrim(xls.get("filename").str());
-  const QString path = formclasses::fromTable(typed);
+  const std::string typed = runtime::alltrim(xls.get("filename").str());
+  const QString path = runtime::fromTable(typed);
   if (typed.empty() || !QFileInfo(path).isFile()) {
     say.wait("Can not find that table", runtime::WaitKind::UntilKey);
     return {};

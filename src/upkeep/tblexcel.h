@@ -16,7 +16,7 @@ namespace systools {
 class TblExcelForm : public formclasses::RptForm {
  public:
   // Throws xbase::error when xlsfile is not in the data location.
-  explicit TblExcelForm(const formclasses::FormEnv& env, QWidget* parent = nullptr);
+  explicit TblExcelForm(const runtime::FormEnv& env, QWidget* parent = nullptr);
   ~TblExcelForm() override;
 
   formclasses::BoundTextBox* fileBox = nullptr;

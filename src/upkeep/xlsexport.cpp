@@ -10,6 +10,7 @@
 
 #include "platform/report/output.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 #include "xbase/codepage.h"
 #include "xbase/cursor.h"
 #include "xbase/session.h"
@@ -65,11 +66,6 @@ ColumnFormat columnFormat(char type, int decimals) {
 }
 
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 // Header and footer texts: "&" is the spreadsheet's code character.
 std::string escapeCodes(const std::string& s) {
@@ -137,7 +133,7 @@ std::string writeExportWorkbook(const xbase::Table& table, const std::string& pa
         if (v.isNull()) continue;
         switch (v.type()) {
           case xbase::Value::Type::Character: {
-            std::string s = xbase::toUtf8(rtrim(v.str()), cp);
+            std::string s = xbase::toUtf8(runtime::rtrim(v.str()), cp);
             if (!s.empty()) note(worksheet_write_string(ws, row, col, s.c_str(), colFmt[k]));
             shown = QString::fromStdString(s).size();
             break;

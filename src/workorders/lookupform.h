@@ -11,7 +11,7 @@ namespace workorders {
 
 class LookupCodeForm : public formclasses::CodeForm {
  public:
-  LookupCodeForm(const formclasses::FormEnv& env, formclasses::CodeFormDef def, const lookups::Lookups& lookups,
+  LookupCodeForm(const runtime::FormEnv& env, formclasses::CodeFormDef def, const lookups::Lookups& lookups,
                  QWidget* parent = nullptr)
       : CodeForm(env, std::move(def), parent), lookups_(lookups) {}
 

@@ -11,7 +11,7 @@ formclasses::CodeFormDef projprioForm();
 class ProjPrioForm : public LookupCodeForm {
  public:
   // Throws xbase::error when projprio is not in the data location.
-  ProjPrioForm(const formclasses::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
+  ProjPrioForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
       : LookupCodeForm(env, projprioForm(), lookups, parent) {}
 };
 

@@ -1,41 +1,42 @@
 // Keeps a cursor's record pointer where it stood: a walk over the rows (a grid reading ahead,
-// a total over the lines, a save comparing its rows) puts it back when it is done.
+// a total over the lines, a save comparing its rows, a report run) puts it back when it is done.
 #pragma once
 
 #include <cstdint>
 
 #include "xbase/cursor.h"
 
-namespace formclasses {
+namespace xbase {
 
 class PointerGuard {
  public:
-  explicit PointerGuard(xbase::Cursor& c) : c_(c), recno_(c.recno()), eof_(c.eof()), bof_(c.bof()) {}
+  explicit PointerGuard(Cursor& c) : c_(c), recno_(c.recno()), eof_(c.eof()), bof_(c.bof()) {}
   ~PointerGuard() { restore(); }
   PointerGuard(const PointerGuard&) = delete;
   PointerGuard& operator=(const PointerGuard&) = delete;
 
-  // A row appended under buffering and committed meanwhile is found under its new number.
+  // Back to the row it stood on, with its BOF mark; to the end when it stood there or when the
+  // row is gone (a new row reverted meanwhile). A row appended under buffering and committed
+  // meanwhile is found under its new number.
   void restore() {
     try {
-      if (eof_) {
-        if (!c_.eof()) {
-          c_.goBottom();
-          c_.skip(1);
-        }
+      if (!eof_ && c_.go(recno_)) {
+        if (bof_) c_.skip(-1);
         return;
       }
-      if (!c_.go(recno_)) return;
-      if (bof_) c_.skip(-1);
+      if (!c_.eof()) {
+        c_.goBottom();
+        if (!c_.eof()) c_.skip(1);
+      }
     } catch (...) {
       // Restoring a position never throws out of a destructor.
     }
   }
 
  private:
-  xbase::Cursor& c_;
+  Cursor& c_;
   int64_t recno_;
   bool eof_, bof_;
 };
 
-}  // namespace formclasses
+}  // namespace xbase

@@ -64,7 +64,7 @@ TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
   ASSERT_EQ(severe.codes(), (std::vector<std::string>{"1", "2"}));
   severe.setCurrentIndex(1);
   severe.lostFocus();
-  EXPECT_EQ(formclasses::rtrim(s.data.get("oh1").get("severe").str()), "2");
+  EXPECT_EQ(runtime::rtrim(s.data.get("oh1").get("severe").str()), "2");
 }
 
 TEST(Combos, AccountCompletesAndAsksBeforeSavingATypedValue) {
@@ -91,7 +91,7 @@ TEST(Combos, AccountCompletesAndAsksBeforeSavingATypedValue) {
   s.notifier.answers = {runtime::Answer::Yes};
   EXPECT_TRUE(list.checkTypedValue());
   EXPECT_EQ(s.other("oh1opt")->recordCount(), 5u);
-  EXPECT_EQ(formclasses::rtrim(s.field("oh1opt", 5, "option")), "NEW");
+  EXPECT_EQ(runtime::rtrim(s.field("oh1opt", 5, "option")), "NEW");
   EXPECT_EQ(list.currentText(), "NEW");
 
   // A value the table holds asks nothing.

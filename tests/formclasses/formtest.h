@@ -46,7 +46,7 @@ struct Site {
   }
   std::string data() const { return dir.path() + "/DATA"; }
   std::string path(const std::string& table) const { return data() + "/" + table + ".dbf"; }
-  formclasses::FormEnv env(xbase::DataSession* caller = nullptr) { return {&session, "Test Caption", caller}; }
+  runtime::FormEnv env(xbase::DataSession* caller = nullptr) { return {&session, "Test Caption", caller}; }
 
   // Makes the catalogue's table `name` in the data location with these rows.
   void table(const std::string& name, const std::vector<Row>& rows = {}) {

@@ -28,8 +28,8 @@ struct Saving : ::testing::Test {
     ASSERT_TRUE(c.go(recno));
     c.replace("descript", text(descript));
   }
-  bool save() { return formclasses::updateRows(*data, site.notifier, "Test Caption"); }
-  std::string descript(const std::string& t, uint32_t r) { return formclasses::rtrim(site.field(t, r, "descript")); }
+  bool save() { return runtime::updateRows(*data, site.notifier, "Test Caption"); }
+  std::string descript(const std::string& t, uint32_t r) { return runtime::rtrim(site.field(t, r, "descript")); }
   std::vector<std::string> texts() const { return site.notifier.texts(); }
 };
 
@@ -66,7 +66,7 @@ TEST_F(Saving, OneQuestionPerTableAndYesOverwrites) {
   other->replace(2, other->fieldIndex("type"), text("BRIDGES"));
   site.notifier.answers = {runtime::Answer::Yes};
   EXPECT_TRUE(save());
-  ASSERT_EQ(texts(), std::vector<std::string>{formclasses::kOverwriteQuestion});
+  ASSERT_EQ(texts(), std::vector<std::string>{runtime::kOverwriteQuestion});
   EXPECT_EQ(site.notifier.shown[0].icon, runtime::Icon::Exclamation);
   EXPECT_EQ(site.notifier.shown[0].buttons, runtime::Buttons::YesNo);
   EXPECT_EQ(descript("projtype", 1), "Mine 1");
@@ -82,7 +82,7 @@ TEST_F(Saving, NoDiscardsThatTableOnlyWithoutAMessage) {
   other->replace(1, other->fieldIndex("descript"), text("Theirs"));
   site.notifier.answers = {runtime::Answer::No};
   EXPECT_FALSE(save());
-  EXPECT_EQ(texts(), std::vector<std::string>{formclasses::kOverwriteQuestion});
+  EXPECT_EQ(texts(), std::vector<std::string>{runtime::kOverwriteQuestion});
   EXPECT_EQ(descript("projtype", 1), "Theirs");
   EXPECT_FALSE(t.hasPending());
   EXPECT_EQ(descript("projprio", 1), "Mine too");
@@ -134,16 +134,16 @@ TEST_F(Saving, NewRowsAreAppendedAndNeverAsked) {
   t.replace("type", text("NEW"));
   EXPECT_TRUE(save());
   EXPECT_TRUE(site.notifier.shown.empty());
-  EXPECT_EQ(formclasses::rtrim(site.field("projtype", 4, "type")), "NEW");
+  EXPECT_EQ(runtime::rtrim(site.field("projtype", 4, "type")), "NEW");
   EXPECT_EQ(t.recno(), 4);
 }
 
 TEST(CommitFailures, MessagesByKind) {
   using R = xbase::CommitFailure::Reason;
-  EXPECT_EQ(formclasses::commitFailureMessage({1, R::InUse, "x"}), "Record in use by another user");
-  EXPECT_EQ(formclasses::commitFailureMessage({1, R::Changed, "x"}), "");
-  EXPECT_EQ(formclasses::commitFailureMessage({1, R::Unique, "x"}), "Unique index violation");
-  EXPECT_EQ(formclasses::commitFailureMessage({1, R::Io, "disk full"}), "Error: disk full");
+  EXPECT_EQ(runtime::commitFailureMessage({1, R::InUse, "x"}), "Record in use by another user");
+  EXPECT_EQ(runtime::commitFailureMessage({1, R::Changed, "x"}), "");
+  EXPECT_EQ(runtime::commitFailureMessage({1, R::Unique, "x"}), "Unique index violation");
+  EXPECT_EQ(runtime::commitFailureMessage({1, R::Io, "disk full"}), "Error: disk full");
 }
 
 }  // namespace

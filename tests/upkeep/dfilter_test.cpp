@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "data/catalog.h"
+#include "runtime/text.h"
 #include "upkeep/dfilter.h"
 #include "shell/texts.h"
 #include "shell/utilities.h"
@@ -72,7 +73,7 @@ struct Folder {
     std::vector<std::string> out;
     for (uint32_t r = 1; r <= f->recordCount(); ++r) {
       std::string line;
-      for (int i = 0; i < 3; ++i) line += (i ? "|" : "") + shell::rtrim(f->get(r, i).str());
+      for (int i = 0; i < 3; ++i) line += (i ? "|" : "") + runtime::rtrim(f->get(r, i).str());
       out.push_back(line);
     }
     return out;
@@ -82,7 +83,7 @@ struct Folder {
   std::vector<std::string> visible() {
     std::vector<std::string> out;
     xbase::Cursor& c = moptab();
-    for (c.goTop(); !c.eof(); c.skip()) out.push_back(shell::rtrim(c.get("opno").str()));
+    for (c.goTop(); !c.eof(); c.skip()) out.push_back(runtime::rtrim(c.get("opno").str()));
     return out;
   }
 };
@@ -191,7 +192,7 @@ TEST(SavedFilters, ValuesHoldingQuotesRoundTrip) {
     EXPECT_EQ(*back, conditions) << written;
     shell::dfilter::apply(data, c, conditions);
     std::vector<std::string> hits;
-    for (c.goTop(); !c.eof(); c.skip()) hits.push_back(shell::rtrim(c.get(0).str()));
+    for (c.goTop(); !c.eof(); c.skip()) hits.push_back(runtime::rtrim(c.get(0).str()));
     EXPECT_EQ(hits, std::vector<std::string>{v}) << written;
   }
   // A number too wide for its STR width cannot be written, so it is never stored cut.

@@ -132,7 +132,7 @@ TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
   // The data location "DATA\\" with an empty cfsysdrv: cfsysdrv now holds the current folder.
   EXPECT_EQ(s.session.text("cfsysdrv"), s.session.currentFolder());
   // The path is remembered, and the work copy is gone from the data location.
-  EXPECT_EQ(formclasses::alltrim(s.field("xlsfile", 1, "filename")), s.dir.path() + "/items.dbf");
+  EXPECT_EQ(runtime::alltrim(s.field("xlsfile", 1, "filename")), s.dir.path() + "/items.dbf");
   for (auto& e : std::filesystem::directory_iterator(s.data()))
     EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
 }

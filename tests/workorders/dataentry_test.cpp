@@ -31,7 +31,7 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   shelltest::Running run(site);
   lookups::Lookups lookupSet;
   lookupSet.addDispatcher(lookups::zuvlpop());
-  const formclasses::FormEnv env{&run.session, shell::kCaption, nullptr};
+  const runtime::FormEnv env{&run.session, shell::kCaption, nullptr};
   auto open = [&](const std::function<QWidget*()>& make) {
     try {
       shell::Application::current()->addForm(make());
@@ -64,7 +64,7 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   QTest::keyClicks(type, QStringLiteral("GRADING"));
   EXPECT_TRUE(form->saveForm());
   auto t = xbase::Table::open(site.data() + "/projtype.dbf");
-  EXPECT_EQ(formclasses::rtrim(t->get(1, 0).str()), "GRADING");
+  EXPECT_EQ(runtime::rtrim(t->get(1, 0).str()), "GRADING");
 
   // A form whose table is missing says why and does not open.
   run.notifier.clear();

@@ -50,7 +50,7 @@ struct TypeForm : ::testing::Test {
     e->selectAll();
     QTest::keyClicks(e, t);
   }
-  std::string onDisk(uint32_t r, const char* f = "descript") { return formclasses::rtrim(site.field("projtype", r, f)); }
+  std::string onDisk(uint32_t r, const char* f = "descript") { return runtime::rtrim(site.field("projtype", r, f)); }
   void lookupKey() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F5); }
 };
 

@@ -77,7 +77,7 @@ TEST_F(Pickers, TypeIntoTheWorkOrderLeavesTheCallerAsItWas) {
   lookupSet.dispatch("zuvlpop", "project.projtype", ctx);
   EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Select Work Order Type"), QStringLiteral("Select Work Order Type")}));
   EXPECT_EQ(project().get("projtype").str(), "BRIDGE    ");
-  EXPECT_EQ(formclasses::rtrim(site.field("project", 2, "projtype")), "OLD");  // pending in the caller's buffer
+  EXPECT_EQ(runtime::rtrim(site.field("project", 2, "projtype")), "OLD");  // pending in the caller's buffer
   EXPECT_EQ(project().recno(), 2);
   EXPECT_EQ(project().filterText(), "recnum > 1");
   EXPECT_EQ(data.selected()->alias(), "projprio");
@@ -118,7 +118,7 @@ TEST_F(Pickers, StemsStoreIntoTheirVariable) {
   site.session.setNumber("ewoprio", 0);
   lookups::PickerDef type = workorders::getwotype(), prio = workorders::getwoprio();
   auto chosen = [&](const lookups::PickerDef& def, uint32_t recno) -> xbase::Cursor& {
-    xbase::Cursor& v = data.open(formclasses::tableFile(site.session, def.table), def.alias);
+    xbase::Cursor& v = data.open(runtime::tableFile(site.session, def.table), def.alias);
     v.go(recno);
     return v;
   };

@@ -8,6 +8,7 @@
 #include "platform/report/compiled.h"
 #include "platform/report/measure.h"
 #include "platform/report/sheetmap.h"
+#include "xbase/pointer_guard.h"
 
 namespace report {
 
@@ -443,35 +444,12 @@ Document Run::run() {
   return std::move(doc_);
 }
 
-// Puts the pointer back where it was.
-class PointerGuard {
- public:
-  explicit PointerGuard(xbase::Cursor& c) : c_(c), eof_(c.eof()), recno_(c.recno()) {}
-  ~PointerGuard() {
-    try {
-      if (eof_ || !c_.go(recno_)) {
-        c_.goBottom();
-        if (!c_.eof()) c_.skip();
-      }
-    } catch (...) {
-      // The pointer stays where the run left it; the run's own outcome is what matters.
-    }
-  }
-  PointerGuard(const PointerGuard&) = delete;
-  PointerGuard& operator=(const PointerGuard&) = delete;
-
- private:
-  xbase::Cursor& c_;
-  bool eof_;
-  int64_t recno_;
-};
-
 }  // namespace
 
 Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw Error("Report layout '" + layout.name + "' cannot be laid out without the application's display");
-  PointerGuard guard(cursor);
+  xbase::PointerGuard guard(cursor);
   try {
     Run run(layout, session, cursor, options);
     return run.run();

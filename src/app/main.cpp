@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
   shell::Registry registry;
   // The forms and programs of the other modules are added to `registry` here as they are built.
   // System menu upkeep: Index Data Files and System Update, then the System menu drops down again.
-  registry.add("zuvlidx", [&] { shell::zuvlidx(session); if (auto* app = shell::Application::current()) app->reopenSystemMenu(); });
-  registry.add("updzuvl", [&] { shell::updzuvl(session, shell::readKeyPress); if (auto* app = shell::Application::current()) app->reopenSystemMenu(); });
+  registry.add("zuvlidx", [&] { upkeep::zuvlidx(session); if (auto* app = shell::Application::current()) app->reopenSystemMenu(); });
+  registry.add("updzuvl", [&] { upkeep::updzuvl(session, upkeep::readKeyPress); if (auto* app = shell::Application::current()) app->reopenSystemMenu(); });
 
   // Lookups: the dispatchers and the pickers by name.
   lookups::Lookups lookupSet;
-  lookupSet.addDispatcher(lookups::zuvlpop());
+  lookupSet.addDispatcher(locations::zuvlpop());
   lookupSet.addPicker(workorders::getwotype());
   lookupSet.addPicker(workorders::getwoprio());
   // System Variables calls zuvlpop through the registry, in its own data session.
@@ -106,11 +106,11 @@ int main(int argc, char** argv) {
   for (const reports::ListingDef& def : reports::codeListings())
     registry.add(def.launcher, [&, def] { runModal([&] { return new reports::ListingForm(formEnv, def); }); });
   // Backup and restore: no menu bar opens them; they are run by name.
-  registry.add("databack", [&] { runModal([&] { return new systools::DataBackForm(formEnv); }); });
-  registry.add("datarest", [&] { runModal([&] { return new systools::DataRestForm(formEnv); }); });
-  systools::registerTableListingLayouts();
-  registry.add("selfiles", [&] { runModal([&] { return new systools::SelFilesForm(formEnv); }); });
-  registry.add("tblexcel", [&] { runModal([&] { return new systools::TblExcelForm(formEnv); }); });
+  registry.add("databack", [&] { runModal([&] { return new upkeep::DataBackForm(formEnv); }); });
+  registry.add("datarest", [&] { runModal([&] { return new upkeep::DataRestForm(formEnv); }); });
+  reports::registerTableListingLayouts();
+  registry.add("selfiles", [&] { runModal([&] { return new reports::SelFilesForm(formEnv); }); });
+  registry.add("tblexcel", [&] { runModal([&] { return new upkeep::TblExcelForm(formEnv); }); });
 
   shell::Startup startup(session, registry);
   switch (startup.run()) {

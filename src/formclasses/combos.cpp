@@ -11,7 +11,7 @@
 #include "xbase/session.h"
 #include "xbase/table.h"
 
-namespace systools {
+namespace formclasses {
 
 namespace {
 
@@ -351,4 +351,4 @@ void CodedCombo::keyPressEvent(QKeyEvent* e) {
   QComboBox::keyPressEvent(e);
 }
 
-}  // namespace systools
+}  // namespace formclasses

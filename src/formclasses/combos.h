@@ -19,7 +19,7 @@ namespace runtime {
 class Notifier;
 }
 
-namespace systools {
+namespace formclasses {
 
 // The box of the option table for a bound name; -1 when the name is in none of the tables
 // (the list then shows its whole table).
@@ -95,4 +95,4 @@ class CodedCombo : public QComboBox, public formclasses::BoundControl {
   formclasses::BindingScope ownScope_;
 };
 
-}  // namespace systools
+}  // namespace formclasses

@@ -1,6 +1,16 @@
 #include "locations/zuvlpop.h"
 
-namespace lookups {
+namespace locations {
+
+using lookups::Action;
+using lookups::byConfig;
+using lookups::DispatcherDef;
+using lookups::exact;
+using lookups::needs;
+using lookups::opens;
+using lookups::picker;
+using lookups::runs;
+using lookups::stem;
 
 namespace {
 
@@ -81,4 +91,4 @@ const DispatcherDef& zuvlpop() {
   return d;
 }
 
-}  // namespace lookups
+}  // namespace locations

@@ -5,8 +5,8 @@
 
 #include "lookups/dispatcher.h"
 
-namespace lookups {
+namespace locations {
 
-const DispatcherDef& zuvlpop();
+const lookups::DispatcherDef& zuvlpop();
 
-}  // namespace lookups
+}  // namespace locations

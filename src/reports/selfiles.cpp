@@ -7,7 +7,7 @@
 #include "reports/codelists.h"
 #include "runtime/session.h"
 
-namespace systools {
+namespace reports {
 
 const std::vector<ModuleFlag>& moduleFlags() {
   static const std::vector<ModuleFlag> flags = {
@@ -86,4 +86,4 @@ void SelFilesForm::afterOutput(const std::string& choice) {
   if (choice == "Printer" || choice == "Screen") tables().get("filestat").clearFilter();
 }
 
-}  // namespace systools
+}  // namespace reports

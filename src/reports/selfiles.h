@@ -9,7 +9,7 @@
 #include "formclasses/boundcontrols.h"
 #include "reports/selframe.h"
 
-namespace systools {
+namespace reports {
 
 struct ModuleFlag {
   std::string field;  // the flag field of filestat
@@ -37,4 +37,4 @@ class SelFilesForm : public reports::SelectionForm {
   std::string layoutName() const override;
 };
 
-}  // namespace systools
+}  // namespace reports

@@ -1,19 +1,21 @@
-// The application's fixed names.
+// The shell's texts: the application's fixed names (kept in runtime/, for the programs' messages
+// too) and the version line of the About box.
 #pragma once
 
 #include <QString>
 #include <string>
 
+#include "runtime/appnames.h"
 #include "runtime/text.h"
 
 namespace shell {
 
-inline constexpr const char* kCaption = "Hollowmere 9.0 by Quillfen, Inc.";
-inline constexpr const char* kCompany = "Quillfen, Inc.";
-inline constexpr const char* kModuleName = "ROADWORK";
-inline constexpr const char* kModuleLetter = "L";
-inline constexpr const char* kReleaseDate = "02/08/24";
-inline constexpr const char* kFeatureNotAvailable = "Feature not available.";
+using runtime::kCaption;
+using runtime::kCompany;
+using runtime::kFeatureNotAvailable;
+using runtime::kModuleLetter;
+using runtime::kModuleName;
+using runtime::kReleaseDate;
 
 // "… Version 1.0", naming the run-time platform.
 QString versionText();

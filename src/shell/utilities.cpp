@@ -5,7 +5,6 @@
 
 #include "xbase/error.h"
 #include "xbase/file.h"
-#include "upkeep/dfilter.h"
 #include "shell/texts.h"
 
 namespace shell {
@@ -120,7 +119,5 @@ void warndept(runtime::Notifier& n) { n.warning("Department Not Found in Departm
 void warnvend(runtime::Notifier& n) { n.warning("Vendor Not Found in Vendor File"); }
 void warndate(runtime::Notifier& n) { n.warning("Date is not within pay period"); }
 void warnpayt(runtime::Notifier& n) { n.warning("Pay Type Not Found in Pay Types File"); }
-
-void savefilt(runtime::Session& session, xbase::DataSession& data) { dfilter::forget(session, data); }
 
 }  // namespace shell

@@ -46,10 +46,4 @@ void warnpayt(runtime::Notifier& n);
 
 inline constexpr const char* kTimeTitle = "Timecalculation";
 
-// savefilt: forgets the saved browse filter of the selected table of `data`: blanks filter1 of
-// its row in Dfilter (current folder), keeping order1. Nothing happens when Dfilter is missing
-// or holds no row for the table. Dfilter is open only for the moment, and the table is selected
-// again afterwards.
-void savefilt(runtime::Session& session, xbase::DataSession& data);
-
 }  // namespace shell

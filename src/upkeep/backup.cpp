@@ -11,7 +11,7 @@
 #include "runtime/session.h"
 #include "xbase/table.h"
 
-namespace systools {
+namespace upkeep {
 
 namespace fs = std::filesystem;
 
@@ -258,4 +258,4 @@ bool ArchiveForm::run() {
   return r.ok;
 }
 
-}  // namespace systools
+}  // namespace upkeep

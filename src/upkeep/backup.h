@@ -15,7 +15,7 @@
 
 #include "formclasses/rptform.h"
 
-namespace systools {
+namespace upkeep {
 
 struct ArchiveResult {
   bool ok = false;
@@ -62,4 +62,4 @@ class DataRestForm : public ArchiveForm {
       : ArchiveForm(env, Kind::Restore, parent) {}
 };
 
-}  // namespace systools
+}  // namespace upkeep

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "runtime/appnames.h"
 #include "runtime/text.h"
-#include "shell/texts.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
 #include "xbase/file.h"
 #include "xbase/session_expr.h"
 #include "xbase/tag_order.h"
 
-namespace shell::dfilter {
+namespace upkeep::dfilter {
 
 using xbase::Decimal;
 using xbase::Table;
@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kRowInUse = "Record is in use by another user";
 
 void report(runtime::Notifier& n, const std::string& text) {
-  n.message(text, kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+  n.message(text, runtime::kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
 }
 
 bool sameWord(std::string_view a, std::string_view b) {
@@ -519,4 +519,4 @@ Reapplied reapply(runtime::Session& session, xbase::DataSession& data, std::stri
   return Reapplied::FilterRefused;
 }
 
-}  // namespace shell::dfilter
+}  // namespace upkeep::dfilter

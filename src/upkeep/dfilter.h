@@ -36,7 +36,7 @@
 #include "xbase/table.h"
 #include "xbase/value.h"
 
-namespace shell::dfilter {
+namespace upkeep::dfilter {
 
 enum class Op { Eq, Ne, Ge, Le };
 
@@ -98,7 +98,10 @@ enum class Reapplied {
 // else no filter is left on it. The pointer does not move.
 Reapplied reapply(runtime::Session& session, xbase::DataSession& data, std::string_view mainAlias);
 
-// savefilt: forgets the saved filter of the selected table (filter1 blanked, order1 kept).
+// savefilt: forgets the saved browse filter of the selected table of `data`: blanks filter1 of
+// its row in Dfilter (current folder), keeping order1. Nothing happens when Dfilter is missing
+// or holds no row for the table. Dfilter is open only for the moment, and the table is selected
+// again afterwards.
 void forget(runtime::Session& session, xbase::DataSession& data);
 
-}  // namespace shell::dfilter
+}  // namespace upkeep::dfilter

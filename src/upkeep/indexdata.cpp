@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
+#include "runtime/appnames.h"
 #include "runtime/text.h"
-#include "shell/texts.h"
 #include "xbase/cdx_index.h"
 #include "xbase/codepage.h"
 #include "xbase/convert.h"
@@ -23,7 +23,7 @@
 #include "xbase/file.h"
 #include "xbase/table.h"
 
-namespace shell {
+namespace upkeep {
 
 namespace fs = std::filesystem;
 using data::Phase;
@@ -43,7 +43,7 @@ constexpr const char* kCounterBusy =
 constexpr const char* kNumbersUsedUp = "Road record numbers are used up - road sections were not renumbered";
 
 void report(runtime::Notifier& n, const std::string& text) {
-  n.message(text, kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+  n.message(text, runtime::kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
 }
 
 std::string folderOf(const std::string& path) {
@@ -488,4 +488,4 @@ void zuvlidx(runtime::Session& session) {
   n.wait(kIndexingCompleted, WaitKind::NoWait);
 }
 
-}  // namespace shell
+}  // namespace upkeep

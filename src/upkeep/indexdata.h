@@ -23,7 +23,7 @@
 #include "data/catalog.h"
 #include "runtime/session.h"
 
-namespace shell {
+namespace upkeep {
 
 inline constexpr const char* kIndexingCompleted = "Indexing completed";
 inline constexpr const char* kFileMaintenance = "File Maintenance In Progress - Please Wait";
@@ -68,4 +68,4 @@ struct RoadNumbering {
 };
 int renumberRoadSections(runtime::Session& session, const RoadNumbering& where);
 
-}  // namespace shell
+}  // namespace upkeep

@@ -13,9 +13,9 @@
 #include <iterator>
 
 #include "data/catalog.h"
+#include "runtime/appnames.h"
 #include "runtime/text.h"
 #include "upkeep/indexdata.h"
-#include "shell/texts.h"
 #include "xbase/codepage.h"
 #include "xbase/convert.h"
 #include "xbase/error.h"
@@ -23,7 +23,7 @@
 #include "xbase/table.h"
 #include "xbase/worktable.h"
 
-namespace shell {
+namespace upkeep {
 
 namespace fs = std::filesystem;
 using data::TableDef;
@@ -327,7 +327,7 @@ class Updater {
     if (lost.size() > kLostShown)
       text += "and " + std::to_string(lost.size() - kLostShown) + " more" +
               (listFile.empty() ? std::string() : ", all listed in " + listFile);
-    n_.message(text, kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+    n_.message(text, runtime::kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
   }
 
   Session& s_;
@@ -371,7 +371,7 @@ void updzuvl(Session& session, const KeyReader& readKey) {
   std::string text = "System Update could not bring these tables up to date; they were left as they were:\n";
   for (const std::string& p : problems) text += p + "\n";
   text += "Close them everywhere and run System Update again, then run Index Data Files.";
-  n.message(text, kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+  n.message(text, runtime::kCaption, runtime::Icon::Exclamation, runtime::Buttons::Ok);
 }
 
 namespace {
@@ -418,4 +418,4 @@ int readKeyPress() {
   return catcher.key;
 }
 
-}  // namespace shell
+}  // namespace upkeep

@@ -30,7 +30,7 @@
 
 #include "runtime/session.h"
 
-namespace shell {
+namespace upkeep {
 
 inline constexpr const char* kUpdateNotPresent = "System Update Directory Not Present -- Press Any Key";
 inline constexpr const char* kUpdateConfirm = "Press Y to Confirm System Update";
@@ -46,4 +46,4 @@ void updzuvl(runtime::Session& session, const KeyReader& readKey);
 // program and gives the key's character (0 for a click). Modifier keys alone do not count.
 int readKeyPress();
 
-}  // namespace shell
+}  // namespace upkeep

@@ -13,7 +13,7 @@
 #include "xbase/error.h"
 #include "xbase/worktable.h"
 
-namespace systools {
+namespace upkeep {
 
 using formclasses::BoundTextBox;
 
@@ -122,4 +122,4 @@ std::string TblExcelForm::exportChosen() {
   return written;
 }
 
-}  // namespace systools
+}  // namespace upkeep

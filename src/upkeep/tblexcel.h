@@ -11,7 +11,7 @@
 #include "formclasses/boundcontrols.h"
 #include "formclasses/rptform.h"
 
-namespace systools {
+namespace upkeep {
 
 class TblExcelForm : public formclasses::RptForm {
  public:
@@ -38,4 +38,4 @@ class TblExcelForm : public formclasses::RptForm {
   bool keyPress(QKeyEvent* e) override;
 };
 
-}  // namespace systools
+}  // namespace upkeep

@@ -18,7 +18,7 @@
 #include "xbase/value.h"
 #include "platform/report/xlsxdate.h"
 
-namespace systools {
+namespace upkeep {
 
 std::string ColumnLetter(int column) {
   if (column < 1 || column > 256) return {};
@@ -257,4 +257,4 @@ std::string tblexcel(runtime::Session& session, const std::string& outputFolder,
   return target;
 }
 
-}  // namespace systools
+}  // namespace upkeep

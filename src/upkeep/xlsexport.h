@@ -20,7 +20,7 @@ class Cursor;
 class Table;
 }  // namespace xbase
 
-namespace systools {
+namespace upkeep {
 
 // The column letters of column 1 to 256: A..Z, then AA..IV. Empty outside that range.
 std::string ColumnLetter(int column);
@@ -51,4 +51,4 @@ std::string writeExportWorkbook(const xbase::Table& table, const std::string& pa
 std::string tblexcel(runtime::Session& session, const std::string& outputFolder, int paper = 1,
                      const std::function<void(const std::string&)>& open = {});
 
-}  // namespace systools
+}  // namespace upkeep

@@ -18,14 +18,14 @@ TEST(Combos, BoxOfTheBoundName) {
     const char* name;
     int box;
   } cases[] = {
-      {systools::sqloptBox, "injuryb", 67},        {systools::sqloptBox, "defecte", 81},
-      {systools::sqloptBox, "typezoneb", 110},     {systools::sqloptBox, "typeb", 71},
-      {systools::sqloptBox, "type_interb", 98},    {systools::sqloptBox, "m.airbagsb", 64},
-      {systools::sqloptBox, "nothingb", -1},       {systools::optionsBox, "oh1.hazmatre", 129},
-      {systools::optionsBox, "oh1.hazmat", 109},   {systools::optionsBox, "oh1.soe_b3", 82},
-      {systools::optionsBox, "oh1.pos_e", -1},     {systools::optionsBox, "oh1.severe", 2},
-      {systools::cr86Box, "cr86.sixteen", 16},     {systools::cr86Box, "cr86.six", 1},
-      {systools::cr87Box, "culvert.outgage", 18},  {systools::cr87Box, "culvert.roadid", 8},
+      {formclasses::sqloptBox, "injuryb", 67},        {formclasses::sqloptBox, "defecte", 81},
+      {formclasses::sqloptBox, "typezoneb", 110},     {formclasses::sqloptBox, "typeb", 71},
+      {formclasses::sqloptBox, "type_interb", 98},    {formclasses::sqloptBox, "m.airbagsb", 64},
+      {formclasses::sqloptBox, "nothingb", -1},       {formclasses::optionsBox, "oh1.hazmatre", 129},
+      {formclasses::optionsBox, "oh1.hazmat", 109},   {formclasses::optionsBox, "oh1.soe_b3", 82},
+      {formclasses::optionsBox, "oh1.pos_e", -1},     {formclasses::optionsBox, "oh1.severe", 2},
+      {formclasses::cr86Box, "cr86.sixteen", 16},     {formclasses::cr86Box, "cr86.six", 1},
+      {formclasses::cr87Box, "culvert.outgage", 18},  {formclasses::cr87Box, "culvert.roadid", 8},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rule(c.name), c.box) << c.name;
 }
@@ -46,7 +46,7 @@ struct ComboSite : formtest::Site {
 
 TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
   ComboSite s;
-  systools::CodedCombo list(systools::options(), s.data, s.notifier, "oh1.hazmatre");
+  formclasses::CodedCombo list(formclasses::options(), s.data, s.notifier, "oh1.hazmatre");
   list.gotFocus();
   EXPECT_EQ(list.codes(), (std::vector<std::string>{"HZ"}));
   EXPECT_EQ(s.data.selected()->alias(), "oh1opt");
@@ -54,12 +54,12 @@ TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
   EXPECT_FALSE(s.data.get("oh1opt").hasFilter());
   EXPECT_EQ(s.data.selected()->alias(), "oh1");
 
-  systools::CodedCombo outside(systools::options(), s.data, s.notifier, "oh1.nosuch");
+  formclasses::CodedCombo outside(formclasses::options(), s.data, s.notifier, "oh1.nosuch");
   outside.gotFocus();
   EXPECT_EQ(outside.codes().size(), 4u);  // the whole table
 
   // The chosen code goes into the bound field.
-  systools::CodedCombo severe(systools::options(), s.data, s.notifier);
+  formclasses::CodedCombo severe(formclasses::options(), s.data, s.notifier);
   severe.gotFocus();
   ASSERT_EQ(severe.codes(), (std::vector<std::string>{"1", "2"}));
   severe.setCurrentIndex(1);
@@ -70,7 +70,7 @@ TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
 TEST(Combos, AccountCompletesAndAsksBeforeSavingATypedValue) {
   ComboSite s;
   s.data.get("oh1opt").setBuffering(xbase::Buffering::OptimisticTable);
-  systools::CodedCombo list(systools::account(), s.data, s.notifier, "oh1.workers");
+  formclasses::CodedCombo list(formclasses::account(), s.data, s.notifier, "oh1.workers");
   list.gotFocus();
   list.complete(QChar('w'));  // case does not matter
   EXPECT_TRUE(list.isEditable());

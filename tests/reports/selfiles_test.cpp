@@ -18,7 +18,7 @@ using testout::run;
 struct FileSite : formtest::Site {
   FileSite() {
     reports::installReportServices();
-    systools::registerTableListingLayouts();
+    reports::registerTableListingLayouts();
     table("filestat", {{{"tablename", text("TOWN")}, {"roadwork", text("Y")}, {"sign", text("Y")}},
                        {{"tablename", text("SKIPPED")}, {"roadwork", text("Y")}, {"skipit", text("Y")}},
                        {{"tablename", text("ANIMALS")}, {"sign", text("Y")}},
@@ -30,7 +30,7 @@ struct FileSite : formtest::Site {
 
 TEST(SelFiles, ModuleEntriesFilterTheListing) {
   FileSite s;
-  systools::SelFilesForm form(s.env());
+  reports::SelFilesForm form(s.env());
   formtest::showActive(&form);
   EXPECT_EQ(form.windowTitle(), "ZUV Table Listing");
   EXPECT_EQ(form.moduleList->count(), 18);
@@ -76,7 +76,7 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
 TEST(SelFiles, VariablesLiveWithTheForm) {
   FileSite s;
   {
-    systools::SelFilesForm form(s.env());
+    reports::SelFilesForm form(s.env());
     EXPECT_EQ(s.session.text("selmod"), "All");
   }
   EXPECT_FALSE(s.session.vars().has("selmod"));

@@ -159,32 +159,4 @@ TEST(Utilities, DatePickerWritesTheDateItShowsWhenTheCalendarCloses) {
   EXPECT_EQ(s.date("mdate"), xbase::julianFromYmd(2024, 3, 1));
 }
 
-TEST(Utilities, SavefiltForgetsTheSelectedTablesSavedFilterOnly) {
-  testutil::TempDir dir;
-  RecordingNotifier n;
-  runtime::Session s(n, dir.path());
-  auto road = xbase::Table::create(dir / "rdmast.dbf", {xbase::FieldDef::C("RDNAME", 32)});
-  road->close();
-  s.defaultData().open(dir / "rdmast.dbf");
-  shell::savefilt(s, s.defaultData());  // no Dfilter: nothing happens
-  EXPECT_TRUE(n.shown.empty());
-
-  auto f = xbase::Table::create(dir / "Dfilter.dbf", data::findTable("dfilter")->fields);
-  for (auto row : {std::vector<std::string>{"Moptab", "opno >= 0", "opno"},
-                   std::vector<std::string>{"Rdmast", "UPPER(rdname) = 'MAIN'", "rdname"}}) {
-    auto r = f->blankRecord();
-    for (int i = 0; i < 3; ++i) f->set(r, i, xbase::Value::character(row[size_t(i)]));
-    f->append(r);
-  }
-  f->close();
-  shell::savefilt(s, s.defaultData());
-  EXPECT_TRUE(n.shown.empty());
-  EXPECT_EQ(s.defaultData().selected()->alias(), "rdmast");
-  EXPECT_FALSE(s.defaultData().used("dfilter"));
-  auto t = xbase::Table::open(dir / "Dfilter.dbf");
-  EXPECT_EQ(t->get(2, 1).str(), "");
-  EXPECT_EQ(t->get(2, 2).str(), "rdname    ");
-  EXPECT_EQ(t->get(1, 1).str(), "opno >= 0");
-}
-
 }  // namespace

@@ -38,9 +38,9 @@ struct BackupSite : formtest::Site {
 };
 
 TEST(Backup, ArchiveNameFollowsTheFolderAsStored) {
-  EXPECT_EQ(systools::backupArchive("A:"), "A:PDATA.ZIP");
-  EXPECT_EQ(systools::backupArchive("C:\\BACK\\"), "C:/BACK/PDATA.ZIP");
-  EXPECT_EQ(systools::backupArchive("/media/usb/"), "/media/usb/PDATA.ZIP");
+  EXPECT_EQ(upkeep::backupArchive("A:"), "A:PDATA.ZIP");
+  EXPECT_EQ(upkeep::backupArchive("C:\\BACK\\"), "C:/BACK/PDATA.ZIP");
+  EXPECT_EQ(upkeep::backupArchive("/media/usb/"), "/media/usb/PDATA.ZIP");
 }
 
 TEST(Backup, RoundTripRestoresEveryFileByteForByte) {
@@ -48,7 +48,7 @@ TEST(Backup, RoundTripRestoresEveryFileByteForByte) {
   auto before = s.snapshot();
   ASSERT_GE(before.size(), 5u);  // tables, memo and index files
 
-  systools::DataBackForm back(s.env());
+  upkeep::DataBackForm back(s.env());
   EXPECT_EQ(back.windowTitle(), "Back Up Data");
   back.continueButton->click();
   ASSERT_TRUE(fs::exists(s.bak + "PDATA.ZIP")) << testing::PrintToString(s.notifier.texts());
@@ -61,7 +61,7 @@ TEST(Backup, RoundTripRestoresEveryFileByteForByte) {
   }
   s.notifier.clear();
   s.notifier.answers = {runtime::Answer::Yes};
-  systools::DataRestForm rest(s.env());
+  upkeep::DataRestForm rest(s.env());
   EXPECT_TRUE(rest.run());
   EXPECT_TRUE(s.notifier.sawText("Restoring Data Files - Please do not interrupt"));
   EXPECT_EQ(s.snapshot(), before);
@@ -74,7 +74,7 @@ TEST(Restore, RefusesAnArchiveThatReachesOutside) {
   std::string cmd = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w'); "
                     "z.writestr('rdclass.dbf','x'); z.writestr('../x','escaped'); z.close()\" '" + archive + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  systools::ArchiveResult r = systools::restoreData(archive, s.data());
+  upkeep::ArchiveResult r = upkeep::restoreData(archive, s.data());
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("\"../x\""), std::string::npos) << r.message;
   EXPECT_EQ(s.snapshot(), before);
@@ -83,11 +83,11 @@ TEST(Restore, RefusesAnArchiveThatReachesOutside) {
 
 TEST(Restore, RefusesWhileATableIsOpenAndAsksFirst) {
   BackupSite s;
-  ASSERT_TRUE(systools::backupData(s.data(), s.bak + "PDATA.ZIP").ok);
+  ASSERT_TRUE(upkeep::backupData(s.data(), s.bak + "PDATA.ZIP").ok);
   auto before = s.snapshot();
   {
     auto held = s.other("projtype");
-    systools::ArchiveResult r = systools::restoreData(s.bak + "PDATA.ZIP", s.data());
+    upkeep::ArchiveResult r = upkeep::restoreData(s.bak + "PDATA.ZIP", s.data());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "The table projtype.dbf is in use; nothing was restored.");
   }
@@ -95,7 +95,7 @@ TEST(Restore, RefusesWhileATableIsOpenAndAsksFirst) {
 
   // No to the question restores nothing; a missing archive is reported as a failure.
   s.notifier.answers = {runtime::Answer::No};
-  systools::DataRestForm rest(s.env());
+  upkeep::DataRestForm rest(s.env());
   EXPECT_FALSE(rest.run());
   fs::remove(s.bak + "PDATA.ZIP");
   s.notifier.clear();

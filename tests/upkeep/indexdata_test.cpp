@@ -125,10 +125,10 @@ TEST(IndexDataFiles, DemoSiteGetsEveryTagBackWithDeletedRowsPackedAway) {
   fs::remove(data + "town.cdx");
   testutil::writeFile(data + "moptab.cdx", std::string(1024, '\x55'));
 
-  shell::zuvlidx(s);
+  upkeep::zuvlidx(s);
 
   for (const data::TableDef* def : data::indexedTables()) {
-    std::string path = runtime::Session::findFile(shell::catalogFolder(s, def->folderVar), def->name + ".dbf");
+    std::string path = runtime::Session::findFile(upkeep::catalogFolder(s, def->folderVar), def->name + ".dbf");
     ASSERT_FALSE(path.empty()) << def->name;
     expectCatalogTags(path, *def);
   }
@@ -143,11 +143,11 @@ TEST(IndexDataFiles, DemoSiteGetsEveryTagBackWithDeletedRowsPackedAway) {
     return it == w.end() || it + 1 == w.end() ? std::string("(none)") : *(it + 1);
   };
   EXPECT_EQ(after("Indexing Road Master List -- Please Wait"), "Road Master List");
-  EXPECT_EQ(after("Road Master List"), shell::kFileMaintenance);
+  EXPECT_EQ(after("Road Master List"), upkeep::kFileMaintenance);
   EXPECT_EQ(after("Township List"), "Indexing Expenditure Account Master File -- Please Wait");
   EXPECT_EQ(after("Indexing Work Order Detail File  -- Please Wait"), "Work Order Detail File");
   EXPECT_EQ(w.front(), "Indexing Filter Definition File -- Please Wait");
-  EXPECT_EQ(w.back(), shell::kIndexingCompleted);
+  EXPECT_EQ(w.back(), upkeep::kIndexingCompleted);
   ASSERT_GE(n.shown.size(), 2u);
   EXPECT_EQ(n.shown[n.shown.size() - 2].kind, RecordingNotifier::Shown::Kind::ClearWait);
   for (const auto& sh : n.shown)
@@ -158,11 +158,11 @@ TEST(IndexDataFiles, DemoSiteGetsEveryTagBackWithDeletedRowsPackedAway) {
 
 TEST(IndexDataFiles, AnEmptyDataLocationShowsEveryProgressTextAndEnds) {
   Folders f;
-  shell::zuvlidx(f.s);
+  upkeep::zuvlidx(f.s);
   std::vector<std::string> expected;
   for (const data::TableDef* def : data::indexedTables())
     if (!def->shortTemplate) expected.push_back(data::indexingText(*def));
-  expected.push_back(shell::kIndexingCompleted);
+  expected.push_back(upkeep::kIndexingCompleted);
   EXPECT_EQ(f.n.texts(), expected);
   EXPECT_NE(std::find(expected.begin(), expected.end(), "Indexing Voucher Custom Code Table File -- Please Wait"),
             expected.end());
@@ -188,7 +188,7 @@ TEST(IndexRepairs, BlankFieldsGetTheirDefaultsAndOthersStay) {
   for (const Case& c : cases) {
     Folders f;
     makeTable(f.data(std::string(c.table) + ".dbf"), c.table, c.rows, true);
-    shell::indexTable(f.s, *data::findTable(c.table));
+    upkeep::indexTable(f.s, *data::findTable(c.table));
     EXPECT_EQ(column(f.data(std::string(c.table) + ".dbf"), c.field), c.after) << c.table << "." << c.field;
     EXPECT_TRUE(f.n.messages().empty()) << c.table;
   }
@@ -198,15 +198,15 @@ TEST(IndexRepairs, BlankRowsAreRemoved) {
   Folders f;
   // Vehicles without a number are deleted and packed away in the same run.
   makeTable(f.data("vehicle.dbf"), "vehicle", {{{{"inv_no", "V1"}}}, {{{"dept", "X"}}}, {{{"inv_no", "V3"}}}});
-  shell::indexTable(f.s, *data::findTable("vehicle"));
+  upkeep::indexTable(f.s, *data::findTable("vehicle"));
   EXPECT_EQ(column(f.data("vehicle.dbf"), "inv_no", true), (std::vector<std::string>{"V1", "V3"}));
 
   // Inventory rows without item and location are hidden by one run and gone after the next.
   makeTable(f.data("raw.dbf"), "raw", {{{{"tagnum", "T1"}}}, {{{"desc", "LOOSE"}}}});
-  shell::indexTable(f.s, *data::findTable("raw"));
+  upkeep::indexTable(f.s, *data::findTable("raw"));
   EXPECT_EQ(column(f.data("raw.dbf"), "desc", true).size(), 2u);
   EXPECT_EQ(column(f.data("raw.dbf"), "tagnum"), (std::vector<std::string>{"T1"}));
-  shell::indexTable(f.s, *data::findTable("raw"));
+  upkeep::indexTable(f.s, *data::findTable("raw"));
   EXPECT_EQ(column(f.data("raw.dbf"), "tagnum", true), (std::vector<std::string>{"T1"}));
 }
 
@@ -215,19 +215,19 @@ TEST(IndexRepairs, ExpenditureAccountPurgeKeepsTheFirstOfEachCodeAndNamesTheRepe
   makeTable(f.data("buexp.dbf"), "buexp",
             {{{{"code", "A1"}, {"desc", "first"}}}, {{{"code", "B2"}}}, {{{"code", "A1"}, {"desc", "later"}}},
              {{{"desc", "blank"}}}, {{{"code", "B2"}}}, {{{"code", "C3"}}}});
-  shell::indexTable(f.s, *data::findTable("buexp"));
+  upkeep::indexTable(f.s, *data::findTable("buexp"));
   EXPECT_EQ(column(f.data("buexp.dbf"), "code", true), (std::vector<std::string>{"A1", "B2", "C3"}));
   EXPECT_EQ(column(f.data("buexp.dbf"), "desc", true), (std::vector<std::string>{"first", "", ""}));
   std::vector<RecordingNotifier::Shown> untilKey;
   for (const auto& s : f.n.shown)
     if (s.kind == RecordingNotifier::Shown::Kind::Wait && s.waitKind == WaitKind::UntilKey) untilKey.push_back(s);
   ASSERT_EQ(untilKey.size(), 1u);
-  EXPECT_EQ(untilKey[0].text, std::string(shell::kDuplicateAccount) + ": A1, B2");
+  EXPECT_EQ(untilKey[0].text, std::string(upkeep::kDuplicateAccount) + ": A1, B2");
 
   // A blank code alone goes without a word.
   Folders g;
   makeTable(g.data("buexp.dbf"), "buexp", {{{{"code", "A1"}}}, {{{"desc", "blank"}}}});
-  shell::indexTable(g.s, *data::findTable("buexp"));
+  upkeep::indexTable(g.s, *data::findTable("buexp"));
   EXPECT_EQ(column(g.data("buexp.dbf"), "code", true), (std::vector<std::string>{"A1"}));
   for (const auto& s : g.n.shown) EXPECT_NE(s.waitKind, WaitKind::UntilKey) << s.text;
 }
@@ -236,7 +236,7 @@ TEST(IndexRepairs, ContractorRowIsAddedOnce) {
   Folders f;
   makeTable(f.data("rm3det.dbf"), "rm3det", {{{{"recnum", "12"}, {"vendnam", "ACME"}}}});
   for (int run = 0; run < 2; ++run) {
-    shell::indexTable(f.s, *data::findTable("rm3det"));
+    upkeep::indexTable(f.s, *data::findTable("rm3det"));
     EXPECT_EQ(column(f.data("rm3det.dbf"), "recnum", true), (std::vector<std::string>{"12", "9999999999"})) << run;
     EXPECT_EQ(column(f.data("rm3det.dbf"), "vendnam", true), (std::vector<std::string>{"ACME", "CONTRACTOR COSTS"}));
   }
@@ -245,7 +245,7 @@ TEST(IndexRepairs, ContractorRowIsAddedOnce) {
 TEST(IndexRepairs, EstimateNumberTagOrdersLikeTheNumber) {
   Folders f;
   makeTable(f.data("project.dbf"), "project", {{{{"recnum", "100"}}}, {{{"recnum", "9"}}}, {{{"recnum", "10"}}}});
-  shell::indexTable(f.s, *data::findTable("project"));
+  upkeep::indexTable(f.s, *data::findTable("project"));
   auto t = Table::open(f.data("project.dbf"));
   EXPECT_EQ(t->index().recordsInOrder("recnum"), (std::vector<uint32_t>{2, 3, 1}));
 }
@@ -276,7 +276,7 @@ TEST(RoadRenumbering, OnlyZeroAndRepeatedNumbersGetNewOnesAboveEveryNumberInUse)
     makeTable(f.data("rdhist.dbf"), "rdhist", hist);
     const std::string counterBytes = testutil::readFile(f.data("rdrec.dbf"));
 
-    shell::indexTable(f.s, *data::findTable("rdmast"));
+    upkeep::indexTable(f.s, *data::findTable("rdmast"));
     EXPECT_EQ(column(f.data("rdmast.dbf"), "recnum"), c.after) << c.numbers.size() << " " << c.counter;
     EXPECT_EQ(column(f.data("rdrec.dbf"), "recnum"), std::vector<std::string>{c.counterAfter});
     if (c.after == c.numbers) {
@@ -295,7 +295,7 @@ TEST(RoadRenumbering, NoNumberIsHandedOutWithoutAdvancingTheCounter) {
     makeTable(f.data("rdrec.dbf"), "rdrec", {{{{"recnum", "20"}}}});
     auto other = Table::open(f.data("rdrec.dbf"));
     ASSERT_TRUE(other->lockRecord(1));
-    shell::indexTable(f.s, *data::findTable("rdmast"));
+    upkeep::indexTable(f.s, *data::findTable("rdmast"));
     EXPECT_EQ(column(f.data("rdmast.dbf"), "recnum"), (std::vector<std::string>{"0", "4"}));
     EXPECT_EQ(column(f.data("rdrec.dbf"), "recnum"), std::vector<std::string>{"20"});
     ASSERT_EQ(f.n.messages().size(), 1u);
@@ -305,7 +305,7 @@ TEST(RoadRenumbering, NoNumberIsHandedOutWithoutAdvancingTheCounter) {
     Folders f;
     makeTable(f.data("rdmast.dbf"), "rdmast", {{{{"recnum", "0"}}}}, true);
     if (withCounter) makeTable(f.data("rdrec.dbf"), "rdrec", {{{{"recnum", "9999999"}}}});
-    shell::indexTable(f.s, *data::findTable("rdmast"));
+    upkeep::indexTable(f.s, *data::findTable("rdmast"));
     EXPECT_EQ(column(f.data("rdmast.dbf"), "recnum"), std::vector<std::string>{"0"});
     EXPECT_EQ(f.n.messages().size(), 1u);
   }
@@ -333,7 +333,7 @@ TEST(IndexDataFiles, ATableOpenInAnotherProcessIsLeftAsItWas) {
 
     Peer peer([&] { return Table::open(path); });
     ASSERT_TRUE(peer.ok());
-    shell::zuvlidx(f.s);
+    upkeep::zuvlidx(f.s);
     EXPECT_EQ(testutil::readFile(path), dbf) << c.table;
     EXPECT_EQ(testutil::readFile(xbase::findCompanion(path, ".cdx")), cdx) << c.table;
     bool shown = false;
@@ -365,7 +365,7 @@ TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
 
   Peer report([&] { return Table::open(f.data("_busy.dbf")); });
   ASSERT_TRUE(report.ok());
-  shell::delwork(f.s);
+  upkeep::delwork(f.s);
 
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(f.dir / "data")) left.insert(e.path().filename().string());
@@ -379,7 +379,7 @@ TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
 TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
   Folders f;
   testutil::writeFile(f.data("gone.cdx"), "x");
-  EXPECT_EQ(shell::remCdx(f.data("gone.dbf"), f.data("")), -1);
+  EXPECT_EQ(upkeep::remCdx(f.data("gone.dbf"), f.data("")), -1);
   EXPECT_TRUE(fs::exists(f.data("gone.cdx")));
 
   makeTable(f.data("town.dbf"), "town", {{{{"unit", "1"}}}}, true);
@@ -388,7 +388,7 @@ TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
     uint8_t flags = 0x07;
     file.writeAt(28, &flags, 1);
   }
-  EXPECT_EQ(shell::remCdx(f.data("TOWN.DBF"), f.data("")), 0);
+  EXPECT_EQ(upkeep::remCdx(f.data("TOWN.DBF"), f.data("")), 0);
   EXPECT_FALSE(fs::exists(f.data("town.cdx")));
   EXPECT_EQ(uint8_t(testutil::readFile(f.data("town.dbf"))[28]), 0x06);
 }

@@ -112,7 +112,7 @@ TEST(SystemUpdate, AShippedTableWithOneFieldMoreMigratesWithItsRowsKept) {
   }
   const std::string town = testutil::readFile(s.dataFolder() + "town.dbf");
 
-  shell::updzuvl(s, yes);
+  upkeep::updzuvl(s, yes);
 
   auto t = Table::open(live);
   ASSERT_EQ(t->fieldCount(), int(fields.size()));
@@ -136,13 +136,13 @@ TEST(SystemUpdate, AShippedTableWithOneFieldMoreMigratesWithItsRowsKept) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Road Master File", "Employee File", "Work Code File", "Township File",
                                               "Pay Types File", "Inventory Locations Table File",
                                               "Road Class Table File", "Road Type Table File",
-                                              shell::kUpdateCompleted}));
+                                              upkeep::kUpdateCompleted}));
   EXPECT_EQ(n.shown.back().waitKind, WaitKind::UntilKey);
   EXPECT_TRUE(n.messages().empty());
 
   // Index Data Files then builds the new table's tags.
   t.reset();
-  shell::zuvlidx(s);
+  upkeep::zuvlidx(s);
   auto again = Table::open(live);
   EXPECT_EQ(again->index().tags().size(), data::findTable("rdmast")->tags.size());
   EXPECT_EQ(again->index().verify(), std::vector<std::string>{});
@@ -167,11 +167,11 @@ TEST(SystemUpdate, ATableIsMigratedWhenAnyFieldDiffers) {
     makeTable(f.live("town"), town, {{{"unit", "001"}, {"fax", "555-1234"}, {"balance", "12.50"}}});
     makeTable(f.shipped("town"), c.shipped, {});
     const std::string before = testutil::readFile(f.live("town"));
-    shell::updzuvl(f.s, yes);
+    upkeep::updzuvl(f.s, yes);
     EXPECT_EQ(fs::exists(f.saved("town")), c.migrated) << c.what;
     EXPECT_EQ(testutil::readFile(f.live("town")) != before, c.migrated) << c.what;
     EXPECT_EQ(column(f.live("town"), "unit"), std::vector<std::string>{"001"}) << c.what;
-    EXPECT_TRUE(f.n.sawText(shell::kUpdateCompleted)) << c.what;
+    EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted)) << c.what;
   }
 }
 
@@ -182,7 +182,7 @@ TEST(SystemUpdate, ValuesThatDoNotFitTheNewLayoutAreListed) {
             {{{"unit", "001"}, {"tname", "NORTH FORK TOWNSHIP"}, {"balance", "1234567.89"}},
              {{"unit", "002"}, {"tname", "EAST"}, {"balance", "12.5"}}});
   makeTable(f.shipped("town"), with(with(town, "tname", FieldDef::C("tname", 10)), "balance", FieldDef::N("balance", 6, 2)), {});
-  shell::updzuvl(f.s, yes);
+  upkeep::updzuvl(f.s, yes);
 
   EXPECT_EQ(column(f.live("town"), "tname"), (std::vector<std::string>{"NORTH FORK", "EAST"}));
   EXPECT_EQ(column(f.live("town"), "balance"), (std::vector<std::string>{"", "12.5"}));
@@ -192,7 +192,7 @@ TEST(SystemUpdate, ValuesThatDoNotFitTheNewLayoutAreListed) {
   EXPECT_NE(text.find("record 1, TNAME: \"NORTH FORK TOWNSHIP\""), std::string::npos) << text;
   EXPECT_NE(text.find("record 1, BALANCE: \"1234567.89\""), std::string::npos) << text;
   EXPECT_EQ(text.find("record 2"), std::string::npos) << text;
-  EXPECT_TRUE(f.n.sawText(shell::kUpdateCompleted));
+  EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted));
 }
 
 TEST(SystemUpdate, ATableThatCannotBeReplacedSafelyIsNamedAndLeftAsItWas) {
@@ -209,7 +209,7 @@ TEST(SystemUpdate, ATableThatCannotBeReplacedSafelyIsNamedAndLeftAsItWas) {
 
     std::unique_ptr<Table> other;
     if (inUse) other = Table::open(f.live("town"));  // another window has it open
-    shell::updzuvl(f.s, yes);
+    upkeep::updzuvl(f.s, yes);
     other.reset();
 
     EXPECT_EQ(testutil::readFile(f.live("town")), before) << inUse;
@@ -218,7 +218,7 @@ TEST(SystemUpdate, ATableThatCannotBeReplacedSafelyIsNamedAndLeftAsItWas) {
     const std::string text = f.n.messages()[0].text;
     EXPECT_NE(text.find("town: "), std::string::npos) << text;
     EXPECT_NE(text.find(inUse ? "in use" : "OLDTAVRI"), std::string::npos) << text;
-    EXPECT_FALSE(f.n.sawText(shell::kUpdateCompleted));
+    EXPECT_FALSE(f.n.sawText(upkeep::kUpdateCompleted));
     // Without the save folder no table is migrated; a table in use stops only itself.
     EXPECT_EQ(Table::open(f.live("rdclass"))->field(1).length, inUse ? 80 : 60) << inUse;
     std::vector<std::string> left;
@@ -238,17 +238,17 @@ TEST(SystemUpdate, MissingCountersAreCreatedAndOnlyZeroAndRepeatedSectionsRenumb
   makeTable(f.shipped("rdmast"), catalogFields("rdmast"), {});
   makeTable(f.shipped("rdhist"), catalogFields("rdhist"), {});
 
-  shell::updzuvl(f.s, yes);
+  upkeep::updzuvl(f.s, yes);
   // Unique numbers stay, so history rows stay with their sections; the counter first passes
   // every number in use. The section marked deleted is left out.
   EXPECT_EQ(column(f.live("rdmast"), "recnum"), (std::vector<std::string>{"8", "5", "9", "7", "0"}));
   EXPECT_EQ(column(f.live("rdrec"), "recnum"), std::vector<std::string>{"10"});
   EXPECT_EQ(column(f.live("prrec"), "recnum"), std::vector<std::string>{"1"});
   EXPECT_EQ(column(f.live("lnumber"), "lstwonum"), std::vector<std::string>{""});
-  EXPECT_TRUE(f.n.sawText(shell::kUpdateCompleted));
+  EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted));
 
   // With the counters present, a second update numbers nothing and appends nothing.
-  shell::updzuvl(f.s, yes);
+  upkeep::updzuvl(f.s, yes);
   EXPECT_EQ(column(f.live("rdmast"), "recnum"), (std::vector<std::string>{"8", "5", "9", "7", "0"}));
   EXPECT_EQ(column(f.live("rdrec"), "recnum"), std::vector<std::string>{"10"});
   EXPECT_EQ(column(f.live("lnumber"), "lstwonum").size(), 1u);
@@ -264,7 +264,7 @@ TEST(SystemUpdate, SiteSettingsSurviveAndTheListingIsReplaced) {
   makeTable(f.shipped("xlsfile"), {FieldDef::C("filename", 100)}, std::vector<Fields>{Fields{}});
   testutil::writeFile(f.dir / "NEWTAVRI/fxpcopy.exe", "marker");
 
-  shell::updzuvl(f.s, yes);
+  upkeep::updzuvl(f.s, yes);
   EXPECT_EQ(column(f.live("gpsdeflt"), "portno"), std::vector<std::string>{"COM3"});
   EXPECT_EQ(column(f.live("filestat"), "tablename"), (std::vector<std::string>{"rdmast", "town"}));
   EXPECT_EQ(column(f.live("xlsfile"), "filename"), std::vector<std::string>{"/home/x.dbf"});
@@ -279,25 +279,25 @@ TEST(SystemUpdate, AnythingButYChangesNothing) {
     more.push_back(FieldDef::C("email", 40));
     makeTable(f.shipped("town"), more, {});
     const auto before = snapshot(f.dir.path());
-    shell::updzuvl(f.s, [key] { return key; });
+    upkeep::updzuvl(f.s, [key] { return key; });
     EXPECT_EQ(snapshot(f.dir.path()), before) << key;
-    EXPECT_EQ(f.n.texts(), std::vector<std::string>{shell::kUpdateConfirm}) << key;
+    EXPECT_EQ(f.n.texts(), std::vector<std::string>{upkeep::kUpdateConfirm}) << key;
   }
   // Lower case y confirms as well.
   Folders f;
   makeTable(f.live("town"), catalogFields("town"), {});
-  shell::updzuvl(f.s, [] { return int('y'); });
-  EXPECT_TRUE(f.n.sawText(shell::kUpdateCompleted));
+  upkeep::updzuvl(f.s, [] { return int('y'); });
+  EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted));
 }
 
 TEST(SystemUpdate, WithoutTheMarkerTheUpdateFolderIsNotPresent) {
   Folders f;
   fs::remove(f.dir / "NEWTAVRI/RUNUPD.FXP");
   bool asked = false;
-  shell::updzuvl(f.s, [&] { return asked = true, int('Y'); });
+  upkeep::updzuvl(f.s, [&] { return asked = true, int('Y'); });
   EXPECT_FALSE(asked);
   ASSERT_EQ(f.n.shown.size(), 1u);
-  EXPECT_EQ(f.n.shown[0].text, shell::kUpdateNotPresent);
+  EXPECT_EQ(f.n.shown[0].text, upkeep::kUpdateNotPresent);
   EXPECT_EQ(f.n.shown[0].waitKind, WaitKind::UntilKey);
 }
 

@@ -26,7 +26,7 @@ TEST(ColumnLetter, FollowsTheSpreadsheetConvention) {
   const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},
                                                {78, "BZ"}, {79, "CA"}, {255, "IU"}, {256, "IV"}, {0, ""},
                                                {257, ""}};
-  for (auto [k, letters] : cases) EXPECT_EQ(systools::ColumnLetter(k), letters) << k;
+  for (auto [k, letters] : cases) EXPECT_EQ(upkeep::ColumnLetter(k), letters) << k;
 }
 
 TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
@@ -42,20 +42,20 @@ TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
     t.tm_wday = 1;
     t.tm_hour = c.hour;
     t.tm_min = c.min;
-    EXPECT_EQ(systools::cStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
+    EXPECT_EQ(upkeep::cStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
   }
 }
 
 TEST(ColumnFormat, ByFieldType) {
-  EXPECT_EQ(systools::columnFormat('N', 2).number, "0.00");
-  EXPECT_EQ(systools::columnFormat('N', 2).total, "#,##0.00");
-  EXPECT_EQ(systools::columnFormat('N', 0).number, "0");
-  EXPECT_EQ(systools::columnFormat('I', 0).total, "#,##0");
-  EXPECT_EQ(systools::columnFormat('Y', 4).number, "$#,##0.00");
-  EXPECT_EQ(systools::columnFormat('Y', 4).total, "$#,##0.00");
-  EXPECT_EQ(systools::columnFormat('D', 0).number, "yyyy/mm/dd;@");
-  EXPECT_EQ(systools::columnFormat('L', 0).number, "@");
-  EXPECT_EQ(systools::columnFormat('C', 0).total, "");
+  EXPECT_EQ(upkeep::columnFormat('N', 2).number, "0.00");
+  EXPECT_EQ(upkeep::columnFormat('N', 2).total, "#,##0.00");
+  EXPECT_EQ(upkeep::columnFormat('N', 0).number, "0");
+  EXPECT_EQ(upkeep::columnFormat('I', 0).total, "#,##0");
+  EXPECT_EQ(upkeep::columnFormat('Y', 4).number, "$#,##0.00");
+  EXPECT_EQ(upkeep::columnFormat('Y', 4).total, "$#,##0.00");
+  EXPECT_EQ(upkeep::columnFormat('D', 0).number, "yyyy/mm/dd;@");
+  EXPECT_EQ(upkeep::columnFormat('L', 0).number, "@");
+  EXPECT_EQ(upkeep::columnFormat('C', 0).total, "");
 }
 
 struct ExportSite : formtest::Site {
@@ -90,7 +90,7 @@ struct ExportSite : formtest::Site {
 
 TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
   ExportSite s;
-  systools::TblExcelForm form(s.env());
+  upkeep::TblExcelForm form(s.env());
   form.folderBox->setText(QString::fromStdString(s.docs));
   form.openWorkbook = nullptr;
   form.chooseTable = [&] { return QString::fromStdString(s.dir.path() + "/items.dbf"); };
@@ -139,7 +139,7 @@ TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
 
 TEST(TblExcel, MissingTableAndOverwriteQuestions) {
   ExportSite s;
-  systools::TblExcelForm form(s.env());
+  upkeep::TblExcelForm form(s.env());
   form.folderBox->setText(QString::fromStdString(s.docs));
   form.openWorkbook = nullptr;
   form.chooseTable = [] { return QString(); };  // cancelled: the box is emptied
@@ -155,27 +155,27 @@ TEST(TblExcel, MissingTableAndOverwriteQuestions) {
   std::string existing = s.docs + "/ITEMS.xlsx";
   { std::FILE* f = std::fopen(existing.c_str(), "w"); std::fputs("old", f); std::fclose(f); }
   s.notifier.answers = {runtime::Answer::No};
-  EXPECT_EQ(systools::tblexcel(s.session, s.docs), "");
+  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), "");
   EXPECT_EQ(std::filesystem::file_size(existing), 3u);
   EXPECT_TRUE(s.notifier.sawText("An Excel file by the name of ITEMS.xlsx\nalready exists at location:\n" + s.docs +
                                  "/\nDo you want to delete it now and replace it?"));
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   s.notifier.answers = {runtime::Answer::Yes, runtime::Answer::Yes};
-  EXPECT_EQ(systools::tblexcel(s.session, s.docs), existing);
+  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), existing);
   EXPECT_TRUE(s.notifier.sawText("This will delete the exist file:\n" + existing + "\nAre you certain?"));
   EXPECT_GT(std::filesystem::file_size(existing), 3u);
   (void)c;
 
   // A folder that cannot take the file: a failure, and no success text.
   s.notifier.clear();
-  EXPECT_EQ(systools::tblexcel(s.session, s.dir.path() + "/no/such/folder"), "");
+  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path() + "/no/such/folder"), "");
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   EXPECT_EQ(s.notifier.messages().size(), 1u);
 }
 
 TEST(TblExcel, NoTableSelected) {
   formtest::Site s;
-  EXPECT_EQ(systools::tblexcel(s.session, s.dir.path()), "");
+  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path()), "");
   EXPECT_TRUE(
       s.notifier.sawText("A table must be open in the currently selected work area\nin order for this program to work."));
 }

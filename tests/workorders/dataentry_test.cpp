@@ -30,7 +30,7 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   }
   shelltest::Running run(site);
   lookups::Lookups lookupSet;
-  lookupSet.addDispatcher(lookups::zuvlpop());
+  lookupSet.addDispatcher(locations::zuvlpop());
   const runtime::FormEnv env{&run.session, shell::kCaption, nullptr};
   auto open = [&](const std::function<QWidget*()>& make) {
     try {

@@ -32,7 +32,7 @@ struct TypeForm : ::testing::Test {
     site.table("projtype", {{{"type", text("BRIDGE")}, {"descript", text("Bridge work")}},
                             {{"type", text("DITCH")}, {"descript", text("Ditching")}},
                             {{"type", text("ROAD")}, {"descript", text("Road work")}}});
-    lookupSet.addDispatcher(lookups::zuvlpop());
+    lookupSet.addDispatcher(locations::zuvlpop());
     lookupSet.addPicker(workorders::getwotype());
     open();
   }

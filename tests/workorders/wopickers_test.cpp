@@ -48,7 +48,7 @@ struct Pickers : ::testing::Test {
     project.go(2);
     data.open(site.path("projprio"), "projprio");
     data.select("projprio");
-    lookupSet.addDispatcher(lookups::zuvlpop());
+    lookupSet.addDispatcher(locations::zuvlpop());
     lookupSet.addPicker(workorders::getwotype());
     lookupSet.addPicker(workorders::getwoprio());
   }

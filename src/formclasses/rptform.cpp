@@ -7,17 +7,17 @@
 
 namespace formclasses {
 
-namespace {
-ReportServices g_services;
+void setReportServices(runtime::Registry& registry, ReportServices s) {
+  registry.part<ReportServices>() = std::move(s);
 }
 
-void setReportServices(ReportServices s) { g_services = std::move(s); }
-const ReportServices& reportServices() { return g_services; }
+const ReportServices* reportServices(const runtime::Registry& registry) { return registry.findPart<ReportServices>(); }
 
 bool SheetConverter::start() {
   std::string before = form_.prtwhere;
   form_.prtwhere = "XLS";
-  bool ok = g_services.toSpreadsheet && g_services.toSpreadsheet(form_, alias_, layout_);
+  const ReportServices* services = reportServices(form_.session().registry());
+  bool ok = services && services->toSpreadsheet && services->toSpreadsheet(form_, alias_, layout_);
   form_.prtwhere = before;
   return ok;
 }
@@ -51,7 +51,8 @@ void RptForm::setDefaultPdfFileName() { session().setText("pdffilename", default
 void RptForm::releasePdfFileName() { session().vars().remove("pdffilename"); }
 
 bool RptForm::MakePDF() {
-  return g_services.makePdf && g_services.makePdf(*this, reportfilename, session().text("pdffilename"));
+  const ReportServices* services = reportServices(session().registry());
+  return services && services->makePdf && services->makePdf(*this, reportfilename, session().text("pdffilename"));
 }
 
 int RptForm::execModal() {

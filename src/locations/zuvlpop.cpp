@@ -86,7 +86,7 @@ DispatcherDef build() {
 
 }  // namespace
 
-const DispatcherDef& zuvlpop() {
+const DispatcherDef& moduleFormsDispatcher() {
   static const DispatcherDef d = build();
   return d;
 }

@@ -7,6 +7,7 @@
 
 namespace locations {
 
-const lookups::DispatcherDef& zuvlpop();
+// zuvlpop
+const lookups::DispatcherDef& moduleFormsDispatcher();
 
 }  // namespace locations

@@ -66,8 +66,8 @@ report::Layout columnarLayout(const std::string& name, const std::string& title,
   return l;
 }
 
-void registerListingLayouts() {
-  report::LayoutRegistry& r = report::layouts();
+void registerListingLayouts(runtime::Registry& registry) {
+  report::LayoutRegistry& r = layouts(registry);
   r.add(columnarLayout("projtype", "Work Order Type Listing",
                        {{"Type", "projtype.type", 90}, {"Description", "projtype.descript", 400}}));
   r.add(columnarLayout("projprio", "Work Order Priority Listing",

@@ -48,7 +48,7 @@ struct Column {
 report::Layout columnarLayout(const std::string& name, const std::string& title, const std::vector<Column>& columns,
                               report::Orientation orientation = report::Orientation::Portrait);
 
-// Registers the listings' layouts in report::layouts().
-void registerListingLayouts();
+// Registers the listings' layouts.
+void registerListingLayouts(runtime::Registry& registry);
 
 }  // namespace reports

@@ -29,16 +29,16 @@ const ModuleFlag* flagOf(const std::string& entry) {
 }
 }  // namespace
 
-void registerTableListingLayouts() {
+void registerTableListingLayouts(runtime::Registry& registry) {
   std::vector<reports::Column> all = {{"Table", "filestat.tablename", 110}};
   for (const ModuleFlag& m : moduleFlags()) all.push_back({m.field.substr(0, 5), "filestat." + m.field, 28});
   report::Layout l = reports::columnarLayout("filestat", "ZUV Table Listing - All Modules", all,
                                              report::Orientation::Landscape);
-  report::layouts().add(std::move(l));
+  layouts(registry).add(std::move(l));
   report::Layout one = reports::columnarLayout("filest1", "ZUV Table Listing", {{"Table", "filestat.tablename", 160}});
   one.pageHeader.elements.push_back(report::Element::label("Module:", 0, 18, 50).bold());
   one.pageHeader.elements.push_back(report::Element::field("ALLTRIM(selmod)", 50, 18, 200));
-  report::layouts().add(std::move(one));
+  layouts(registry).add(std::move(one));
 }
 
 SelFilesForm::SelFilesForm(const runtime::FormEnv& env, QWidget* parent)

@@ -19,7 +19,7 @@ struct ModuleFlag {
 const std::vector<ModuleFlag>& moduleFlags();
 
 // Registers the layouts "filestat" and "filest1".
-void registerTableListingLayouts();
+void registerTableListingLayouts(runtime::Registry& registry);
 
 class SelFilesForm : public reports::SelectionForm {
  public:

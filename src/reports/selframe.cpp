@@ -11,8 +11,6 @@
 namespace reports {
 
 namespace {
-std::function<void(const std::string&)> g_openFile;
-
 void sayFailure(formclasses::RptForm& form, const report::Outcome& o) {
   if (!o.ok && !o.cancelled) form.session().notifier().message(o.message, form.env().caption, runtime::Icon::Stop);
 }
@@ -37,11 +35,12 @@ std::string spreadsheetPath(const formclasses::RptForm& form, const std::string&
   return folder + "/" + properCase(alias) + ".xlsx";
 }
 
-void installReportServices(std::function<void(const std::string&)> openFile) {
-  g_openFile = std::move(openFile);
+report::LayoutRegistry& layouts(runtime::Registry& registry) { return registry.part<report::LayoutRegistry>(); }
+
+void installReportServices(runtime::Registry& registry, std::function<void(const std::string&)> openFile) {
   formclasses::ReportServices s;
   s.makePdf = [](formclasses::RptForm& form, const std::string& layout, const std::string& pdfFile) {
-    const report::Layout* l = report::layouts().find(layout);
+    const report::Layout* l = layouts(form.session().registry()).find(layout);
     xbase::Cursor* rows = form.tables().selected();
     report::Outcome o;
     if (!l)
@@ -55,8 +54,9 @@ void installReportServices(std::function<void(const std::string&)> openFile) {
     sayFailure(form, o);
     return o.ok;
   };
-  s.toSpreadsheet = [](formclasses::RptForm& form, const std::string& alias, const std::string& layout) {
-    const report::Layout* l = report::layouts().find(layout);
+  s.toSpreadsheet = [openFile = std::move(openFile)](formclasses::RptForm& form, const std::string& alias,
+                                                     const std::string& layout) {
+    const report::Layout* l = layouts(form.session().registry()).find(layout);
     xbase::Cursor* rows = form.tables().find(alias);
     report::Outcome o;
     const std::string path = spreadsheetPath(form, alias);
@@ -67,10 +67,10 @@ void installReportServices(std::function<void(const std::string&)> openFile) {
     else
       o = report::makeXlsx(*l, form.tables(), *rows, path, properCase(alias), runOptions(form.session()));
     sayFailure(form, o);
-    if (o.ok && g_openFile) g_openFile(path);
+    if (o.ok && openFile) openFile(path);
     return o.ok;
   };
-  formclasses::setReportServices(std::move(s));
+  formclasses::setReportServices(registry, std::move(s));
 }
 
 SelectionForm::SelectionForm(const runtime::FormEnv& env, const std::string& formName, const QString& caption,
@@ -164,7 +164,7 @@ void SelectionForm::output(const std::string& choice) {
   converter.setAlias(properCase(alias));
   const std::string layout = layoutName();
   if (choice == "Printer" || choice == "Screen") {
-    const report::Layout* l = report::layouts().find(layout);
+    const report::Layout* l = layouts(session().registry()).find(layout);
     report::Outcome o = l ? present(*l, tables(), *rows, runOptions(session()), choice == "Printer")
                           : report::Outcome::failure("Report layout '" + layout + "' is not defined");
     sayFailure(*this, o);

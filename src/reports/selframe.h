@@ -5,7 +5,7 @@
 // a form adds lookups.
 //
 // installReportServices() gives the form class rptform its MakePDF and spreadsheet converter
-// over the program's report layouts.
+// over the report layouts of the session's registry.
 #pragma once
 
 #include <QPushButton>
@@ -22,7 +22,9 @@ namespace reports {
 
 // MakePDF and the converter of rptform. A converted spreadsheet is handed to `openFile` (the
 // desktop's spreadsheet program) when given. Failures are shown through the form's notifier.
-void installReportServices(std::function<void(const std::string&)> openFile = {});
+void installReportServices(runtime::Registry& registry, std::function<void(const std::string&)> openFile = {});
+// The layouts the subsystems registered.
+report::LayoutRegistry& layouts(runtime::Registry& registry);
 // Where the converter writes the rows of `alias`: "<Alias>.xlsx" in the folder of the form's
 // PDF file (pdffiles under the current folder when none is named).
 std::string spreadsheetPath(const formclasses::RptForm& form, const std::string& alias);

@@ -15,12 +15,14 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "formclasses/rptform.h"
 #include "shell/appdialogs.h"
 #include "shell/mainwindow.h"
 #include "shell/menudefs.h"
 #include "shell/startform.h"
 #include "shell/sysvarl.h"
 #include "shell/texts.h"
+#include "xbase/error.h"
 
 namespace shell {
 
@@ -50,13 +52,14 @@ class CloseGuard : public QObject {
 
 Application* Application::current() { return g_current; }
 
-Application::Application(runtime::Session& session, Registry& registry, MainWindow& window)
+Application::Application(runtime::Session& session, MainWindow& window)
     : session_(session),
-      registry_(registry),
+      registry_(session.registry()),
       window_(window),
       favorites_(std::make_unique<Favorites>()),
       errorLog_(std::make_unique<ErrorLog>()) {
   g_current = this;
+  registry_.setHost(this);
   if (!registry_.has("sysvarl"))
     registry_.add("sysvarl", [this] { openSystemVariables(*this); });
   installFileActions();
@@ -67,6 +70,7 @@ Application::Application(runtime::Session& session, Registry& registry, MainWind
 
 Application::~Application() {
   if (g_current == this) g_current = nullptr;
+  if (registry_.host() == this) registry_.setHost(nullptr);
   // The forms go with the application object that opened them.
   for (QMdiSubWindow* w : window_.mdi()->subWindowList()) delete w;
   window_.onCloseRequest({});
@@ -334,6 +338,33 @@ void Application::reopenSystemMenu() {
     if (!m || released_) return;
     window_.menuBar()->setActiveAction(m->menuAction());
   });
+}
+
+void Application::afterRun(runtime::AfterRun after) {
+  if (after == runtime::AfterRun::SystemMenuAgain) reopenSystemMenu();
+}
+
+void Application::showForm(const runtime::FormEntry& entry) {
+  const runtime::FormEnv env{&session_, kCaption, nullptr};
+  std::unique_ptr<runtime::FormActions> form;
+  try {
+    form.reset(entry.make(env));
+  } catch (const xbase::error& e) {
+    say(e.what(), runtime::Icon::Stop);
+    return;
+  }
+  auto* widget = dynamic_cast<QWidget*>(form.get());
+  if (!widget) return;
+  if (entry.show == runtime::FormShow::Child) {
+    form.release();
+    addForm(widget);
+    return;
+  }
+  widget->setParent(&window_, Qt::Dialog);
+  if (auto* rpt = dynamic_cast<formclasses::RptForm*>(widget))
+    rpt->execModal();
+  else if (auto* dialog = qobject_cast<QDialog*>(widget))
+    dialog->exec();
 }
 
 // ---- File, Window, Favorites, Help -------------------------------------------------------

@@ -55,7 +55,7 @@ void choose(QComboBox* box, const std::string& value) {
 
 }  // namespace
 
-SysVarsForm::SysVarsForm(runtime::Session& session, Registry& registry)
+SysVarsForm::SysVarsForm(runtime::Session& session, runtime::Registry& registry)
     : session_(session), registry_(registry), data_(session.newDataSession()) {
   setObjectName(QStringLiteral("sysvarl"));
   setWindowTitle(QStringLiteral("System Variables"));
@@ -267,7 +267,7 @@ void SysVarsForm::lookup() {
   else if (w == location_) field = "mcfi1";
   else if (w) field = w->objectName().toStdString();
   session_.setText("popfield1", field);
-  const Registry::Dispatcher* dispatch = registry_.dispatcher("zuvlpop");
+  const runtime::Registry::Dispatcher* dispatch = registry_.dispatcher("zuvlpop");
   if (field != "cfinvloc" || !dispatch) {
     session_.notifier().wait("Popup selection is not available for this field", runtime::WaitKind::UntilKey);
     return;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "runtime/form_actions.h"
-#include "shell/registry.h"
+#include "runtime/registry.h"
 #include "shell/sysvars.h"
 
 class QComboBox;
@@ -24,7 +24,7 @@ class Application;
 class SysVarsForm : public QWidget, public runtime::FormActions {
  public:
   // Throws xbase::error when lnumber cannot be opened from the data location.
-  SysVarsForm(runtime::Session& session, Registry& registry);
+  SysVarsForm(runtime::Session& session, runtime::Registry& registry);
   ~SysVarsForm() override;
 
   xbase::DataSession* dataSession() override { return data_.get(); }
@@ -58,7 +58,7 @@ class SysVarsForm : public QWidget, public runtime::FormActions {
   QLineEdit* upperField(const char* name, int width);
 
   runtime::Session& session_;
-  Registry& registry_;
+  runtime::Registry& registry_;
   std::unique_ptr<xbase::DataSession> data_;
   SysVarsCopies copies_;
   std::function<void()> confirmed_;

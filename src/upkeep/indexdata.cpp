@@ -433,7 +433,7 @@ void indexTable(runtime::Session& session, const TableDef& def) {
   }
 }
 
-void delwork(runtime::Session& session) {
+void deleteWorkTables(runtime::Session& session) {
   const std::string listed = catalogFolder(session, "cfz"), data = session.dataFolder();
   std::error_code ec;
   std::vector<std::string> names;
@@ -470,7 +470,7 @@ void delwork(runtime::Session& session) {
   }
 }
 
-void zuvlidx(runtime::Session& session) {
+void indexDataFiles(runtime::Session& session) {
   runtime::Notifier& n = session.notifier();
   for (const TableDef* def : data::indexedTables()) {
     try {
@@ -480,7 +480,7 @@ void zuvlidx(runtime::Session& session) {
     }
   }
   try {
-    delwork(session);
+    deleteWorkTables(session);
   } catch (const std::exception& e) {
     report(n, e.what());
   }

@@ -30,7 +30,7 @@ inline constexpr const char* kFileMaintenance = "File Maintenance In Progress - 
 inline constexpr const char* kDuplicateAccount = "Please run Recalculate procedure - Duplicate record found";
 
 // zuvlidx: every index program in the catalogue's order, then delwork, then "Indexing completed".
-void zuvlidx(runtime::Session& session);
+void indexDataFiles(runtime::Session& session);
 
 // The index program of one catalogue table.
 void indexTable(runtime::Session& session, const data::TableDef& def);
@@ -49,7 +49,7 @@ int remCdx(const std::string& tableFile, const std::string& indexFolder);
 // from the data location with their memo and index files, and every .FKY file of the program
 // folder goes. A work table another user (or another window of this program) has open is left
 // alone: a file is deleted only while this program holds it exclusively.
-void delwork(runtime::Session& session);
+void deleteWorkTables(runtime::Session& session);
 
 // Road record numbers. Every road section numbered 0, or repeating the number of the section
 // before it in number order (equal numbers in record order: the lowest record keeps the

@@ -339,7 +339,7 @@ class Updater {
 
 }  // namespace
 
-void updzuvl(Session& session, const KeyReader& readKey) {
+void updateSystem(Session& session, const KeyReader& readKey) {
   runtime::Notifier& n = session.notifier();
   std::error_code ec;
   std::string update = Session::findFile(session.currentFolder(), kUpdateFolder);

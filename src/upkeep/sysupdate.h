@@ -40,7 +40,7 @@ inline constexpr const char* kUpdateCompleted = "System Update Completed - Pleas
 using KeyReader = std::function<int()>;
 
 // updzuvl. `readKey` is asked for one key while the question is shown.
-void updzuvl(runtime::Session& session, const KeyReader& readKey);
+void updateSystem(runtime::Session& session, const KeyReader& readKey);
 
 // The running program's key reader: waits for one key press or mouse click anywhere in the
 // program and gives the key's character (0 for a click). Modifier keys alone do not count.

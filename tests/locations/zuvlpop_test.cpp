@@ -108,7 +108,7 @@ TEST(Zuvlpop, Cases) {
     runtime::Session& s = c.siblings ? withSiblings.session : site.session;
     s.setText("cfeqpp", c.cfeqpp);
     s.setText("cfmatp", c.cfmatp);
-    EXPECT_EQ(lookups::resolve(locations::zuvlpop(), c.name, s), c.outcome) << '"' << c.name << '"';
+    EXPECT_EQ(lookups::resolve(locations::moduleFormsDispatcher(), c.name, s), c.outcome) << '"' << c.name << '"';
   }
 }
 
@@ -121,7 +121,7 @@ TEST(Dispatch, NoticesWaitAndTheSelectedTableComesBack) {
   data.open(site.path("projprio"), "projprio");
   data.select("projtype");
   lookups::Lookups set;
-  set.addDispatcher(locations::zuvlpop());
+  set.addDispatcher(locations::moduleFormsDispatcher());
   lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
   int ran = 0;
   set.addAssigner("wonumasl", [&](const lookups::LookupContext& c, const std::string& f) {

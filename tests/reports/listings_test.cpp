@@ -22,8 +22,8 @@ std::string xlsxStrings(const std::string& path) { return testout::xlsxPart(path
 
 struct ListingSite : formtest::Site {
   ListingSite() {
-    reports::installReportServices();
-    reports::registerListingLayouts();
+    reports::installReportServices(session.registry());
+    reports::registerListingLayouts(session.registry());
     // Rows out of order, and one marked deleted, in each table.
     table("projtype", {{{"type", text("ROAD")}, {"descript", text("Road work")}},
                        {{"type", text("DITCH")}, {"descript", text("Ditch cleaning")}},

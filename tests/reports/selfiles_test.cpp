@@ -17,8 +17,8 @@ using testout::run;
 
 struct FileSite : formtest::Site {
   FileSite() {
-    reports::installReportServices();
-    reports::registerTableListingLayouts();
+    reports::installReportServices(session.registry());
+    reports::registerTableListingLayouts(session.registry());
     table("filestat", {{{"tablename", text("TOWN")}, {"roadwork", text("Y")}, {"sign", text("Y")}},
                        {{"tablename", text("SKIPPED")}, {"roadwork", text("Y")}, {"skipit", text("Y")}},
                        {{"tablename", text("ANIMALS")}, {"sign", text("Y")}},

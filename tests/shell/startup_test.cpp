@@ -268,8 +268,7 @@ TEST(Startup, ReentryInsideARunningCopySaysSoAndLeavesItRunning) {
   shell::StartupOptions o;
   o.runEventLoop = false;
   o.splashMs = 0;
-  shell::Registry registry;
-  shell::Startup again(run.session, registry, o);
+  shell::Startup again(run.session, o);
   EXPECT_EQ(again.run(), StartOutcome::AlreadyRunning);
   auto msgs = run.notifier.messages();
   ASSERT_EQ(msgs.size(), 1u);

@@ -125,7 +125,7 @@ TEST(IndexDataFiles, DemoSiteGetsEveryTagBackWithDeletedRowsPackedAway) {
   fs::remove(data + "town.cdx");
   testutil::writeFile(data + "moptab.cdx", std::string(1024, '\x55'));
 
-  upkeep::zuvlidx(s);
+  upkeep::indexDataFiles(s);
 
   for (const data::TableDef* def : data::indexedTables()) {
     std::string path = runtime::Session::findFile(upkeep::catalogFolder(s, def->folderVar), def->name + ".dbf");
@@ -158,7 +158,7 @@ TEST(IndexDataFiles, DemoSiteGetsEveryTagBackWithDeletedRowsPackedAway) {
 
 TEST(IndexDataFiles, AnEmptyDataLocationShowsEveryProgressTextAndEnds) {
   Folders f;
-  upkeep::zuvlidx(f.s);
+  upkeep::indexDataFiles(f.s);
   std::vector<std::string> expected;
   for (const data::TableDef* def : data::indexedTables())
     if (!def->shortTemplate) expected.push_back(data::indexingText(*def));
@@ -333,7 +333,7 @@ TEST(IndexDataFiles, ATableOpenInAnotherProcessIsLeftAsItWas) {
 
     Peer peer([&] { return Table::open(path); });
     ASSERT_TRUE(peer.ok());
-    upkeep::zuvlidx(f.s);
+    upkeep::indexDataFiles(f.s);
     EXPECT_EQ(testutil::readFile(path), dbf) << c.table;
     EXPECT_EQ(testutil::readFile(xbase::findCompanion(path, ".cdx")), cdx) << c.table;
     bool shown = false;
@@ -365,7 +365,7 @@ TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
 
   Peer report([&] { return Table::open(f.data("_busy.dbf")); });
   ASSERT_TRUE(report.ok());
-  upkeep::delwork(f.s);
+  upkeep::deleteWorkTables(f.s);
 
   std::set<std::string> left;
   for (const auto& e : fs::directory_iterator(f.dir / "data")) left.insert(e.path().filename().string());

@@ -112,7 +112,7 @@ TEST(SystemUpdate, AShippedTableWithOneFieldMoreMigratesWithItsRowsKept) {
   }
   const std::string town = testutil::readFile(s.dataFolder() + "town.dbf");
 
-  upkeep::updzuvl(s, yes);
+  upkeep::updateSystem(s, yes);
 
   auto t = Table::open(live);
   ASSERT_EQ(t->fieldCount(), int(fields.size()));
@@ -142,7 +142,7 @@ TEST(SystemUpdate, AShippedTableWithOneFieldMoreMigratesWithItsRowsKept) {
 
   // Index Data Files then builds the new table's tags.
   t.reset();
-  upkeep::zuvlidx(s);
+  upkeep::indexDataFiles(s);
   auto again = Table::open(live);
   EXPECT_EQ(again->index().tags().size(), data::findTable("rdmast")->tags.size());
   EXPECT_EQ(again->index().verify(), std::vector<std::string>{});
@@ -167,7 +167,7 @@ TEST(SystemUpdate, ATableIsMigratedWhenAnyFieldDiffers) {
     makeTable(f.live("town"), town, {{{"unit", "001"}, {"fax", "555-1234"}, {"balance", "12.50"}}});
     makeTable(f.shipped("town"), c.shipped, {});
     const std::string before = testutil::readFile(f.live("town"));
-    upkeep::updzuvl(f.s, yes);
+    upkeep::updateSystem(f.s, yes);
     EXPECT_EQ(fs::exists(f.saved("town")), c.migrated) << c.what;
     EXPECT_EQ(testutil::readFile(f.live("town")) != before, c.migrated) << c.what;
     EXPECT_EQ(column(f.live("town"), "unit"), std::vector<std::string>{"001"}) << c.what;
@@ -182,7 +182,7 @@ TEST(SystemUpdate, ValuesThatDoNotFitTheNewLayoutAreListed) {
             {{{"unit", "001"}, {"tname", "NORTH FORK TOWNSHIP"}, {"balance", "1234567.89"}},
              {{"unit", "002"}, {"tname", "EAST"}, {"balance", "12.5"}}});
   makeTable(f.shipped("town"), with(with(town, "tname", FieldDef::C("tname", 10)), "balance", FieldDef::N("balance", 6, 2)), {});
-  upkeep::updzuvl(f.s, yes);
+  upkeep::updateSystem(f.s, yes);
 
   EXPECT_EQ(column(f.live("town"), "tname"), (std::vector<std::string>{"NORTH FORK", "EAST"}));
   EXPECT_EQ(column(f.live("town"), "balance"), (std::vector<std::string>{"", "12.5"}));
@@ -209,7 +209,7 @@ TEST(SystemUpdate, ATableThatCannotBeReplacedSafelyIsNamedAndLeftAsItWas) {
 
     std::unique_ptr<Table> other;
     if (inUse) other = Table::open(f.live("town"));  // another window has it open
-    upkeep::updzuvl(f.s, yes);
+    upkeep::updateSystem(f.s, yes);
     other.reset();
 
     EXPECT_EQ(testutil::readFile(f.live("town")), before) << inUse;
@@ -238,7 +238,7 @@ TEST(SystemUpdate, MissingCountersAreCreatedAndOnlyZeroAndRepeatedSectionsRenumb
   makeTable(f.shipped("rdmast"), catalogFields("rdmast"), {});
   makeTable(f.shipped("rdhist"), catalogFields("rdhist"), {});
 
-  upkeep::updzuvl(f.s, yes);
+  upkeep::updateSystem(f.s, yes);
   // Unique numbers stay, so history rows stay with their sections; the counter first passes
   // every number in use. The section marked deleted is left out.
   EXPECT_EQ(column(f.live("rdmast"), "recnum"), (std::vector<std::string>{"8", "5", "9", "7", "0"}));
@@ -248,7 +248,7 @@ TEST(SystemUpdate, MissingCountersAreCreatedAndOnlyZeroAndRepeatedSectionsRenumb
   EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted));
 
   // With the counters present, a second update numbers nothing and appends nothing.
-  upkeep::updzuvl(f.s, yes);
+  upkeep::updateSystem(f.s, yes);
   EXPECT_EQ(column(f.live("rdmast"), "recnum"), (std::vector<std::string>{"8", "5", "9", "7", "0"}));
   EXPECT_EQ(column(f.live("rdrec"), "recnum"), std::vector<std::string>{"10"});
   EXPECT_EQ(column(f.live("lnumber"), "lstwonum").size(), 1u);
@@ -264,7 +264,7 @@ TEST(SystemUpdate, SiteSettingsSurviveAndTheListingIsReplaced) {
   makeTable(f.shipped("xlsfile"), {FieldDef::C("filename", 100)}, std::vector<Fields>{Fields{}});
   testutil::writeFile(f.dir / "NEWTAVRI/fxpcopy.exe", "marker");
 
-  upkeep::updzuvl(f.s, yes);
+  upkeep::updateSystem(f.s, yes);
   EXPECT_EQ(column(f.live("gpsdeflt"), "portno"), std::vector<std::string>{"COM3"});
   EXPECT_EQ(column(f.live("filestat"), "tablename"), (std::vector<std::string>{"rdmast", "town"}));
   EXPECT_EQ(column(f.live("xlsfile"), "filename"), std::vector<std::string>{"/home/x.dbf"});
@@ -279,14 +279,14 @@ TEST(SystemUpdate, AnythingButYChangesNothing) {
     more.push_back(FieldDef::C("email", 40));
     makeTable(f.shipped("town"), more, {});
     const auto before = snapshot(f.dir.path());
-    upkeep::updzuvl(f.s, [key] { return key; });
+    upkeep::updateSystem(f.s, [key] { return key; });
     EXPECT_EQ(snapshot(f.dir.path()), before) << key;
     EXPECT_EQ(f.n.texts(), std::vector<std::string>{upkeep::kUpdateConfirm}) << key;
   }
   // Lower case y confirms as well.
   Folders f;
   makeTable(f.live("town"), catalogFields("town"), {});
-  upkeep::updzuvl(f.s, [] { return int('y'); });
+  upkeep::updateSystem(f.s, [] { return int('y'); });
   EXPECT_TRUE(f.n.sawText(upkeep::kUpdateCompleted));
 }
 
@@ -294,7 +294,7 @@ TEST(SystemUpdate, WithoutTheMarkerTheUpdateFolderIsNotPresent) {
   Folders f;
   fs::remove(f.dir / "NEWTAVRI/RUNUPD.FXP");
   bool asked = false;
-  upkeep::updzuvl(f.s, [&] { return asked = true, int('Y'); });
+  upkeep::updateSystem(f.s, [&] { return asked = true, int('Y'); });
   EXPECT_FALSE(asked);
   ASSERT_EQ(f.n.shown.size(), 1u);
   EXPECT_EQ(f.n.shown[0].text, upkeep::kUpdateNotPresent);

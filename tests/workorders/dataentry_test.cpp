@@ -8,13 +8,12 @@
 #include <QPushButton>
 
 #include "runtime/text.h"
-#include "locations/zuvlpop.h"
+#include "locations/install.h"
 #include "shell/mainwindow.h"
 #include "shell/shell_test_util.h"
-#include "shell/texts.h"
+#include "workorders/install.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
-#include "xbase/error.h"
 
 namespace {
 
@@ -29,18 +28,8 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
     t->append(r);
   }
   shelltest::Running run(site);
-  lookups::Lookups lookupSet;
-  lookupSet.addDispatcher(locations::zuvlpop());
-  const runtime::FormEnv env{&run.session, shell::kCaption, nullptr};
-  auto open = [&](const std::function<QWidget*()>& make) {
-    try {
-      shell::Application::current()->addForm(make());
-    } catch (const xbase::error& e) {
-      shell::Application::current()->say(e.what(), runtime::Icon::Stop);
-    }
-  };
-  run.registry.add("projtype", [&] { open([&] { return new workorders::ProjTypeForm(env, lookupSet); }); });
-  run.registry.add("projprio", [&] { open([&] { return new workorders::ProjPrioForm(env, lookupSet); }); });
+  workorders::install(run.registry);
+  locations::install(run.registry);
   ASSERT_EQ(run.start(), shell::StartOutcome::Running);
 
   run.app().updateMenuStates();

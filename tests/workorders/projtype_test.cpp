@@ -32,8 +32,8 @@ struct TypeForm : ::testing::Test {
     site.table("projtype", {{{"type", text("BRIDGE")}, {"descript", text("Bridge work")}},
                             {{"type", text("DITCH")}, {"descript", text("Ditching")}},
                             {{"type", text("ROAD")}, {"descript", text("Road work")}}});
-    lookupSet.addDispatcher(locations::zuvlpop());
-    lookupSet.addPicker(workorders::getwotype());
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    lookupSet.addPicker(workorders::workOrderTypePicker());
     open();
   }
   void open() {

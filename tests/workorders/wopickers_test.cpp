@@ -48,9 +48,9 @@ struct Pickers : ::testing::Test {
     project.go(2);
     data.open(site.path("projprio"), "projprio");
     data.select("projprio");
-    lookupSet.addDispatcher(locations::zuvlpop());
-    lookupSet.addPicker(workorders::getwotype());
-    lookupSet.addPicker(workorders::getwoprio());
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    lookupSet.addPicker(workorders::workOrderTypePicker());
+    lookupSet.addPicker(workorders::workOrderPriorityPicker());
   }
   // The user double-clicks row `row` of the list (or presses Esc for -1).
   void userChooses(int row) {
@@ -116,7 +116,7 @@ TEST_F(Pickers, PriorityReplacesTheOneTheWorkOrderHad) {
 TEST_F(Pickers, StemsStoreIntoTheirVariable) {
   site.session.setText("bwotype", std::string(10, ' '));
   site.session.setNumber("ewoprio", 0);
-  lookups::PickerDef type = workorders::getwotype(), prio = workorders::getwoprio();
+  lookups::PickerDef type = workorders::workOrderTypePicker(), prio = workorders::workOrderPriorityPicker();
   auto chosen = [&](const lookups::PickerDef& def, uint32_t recno) -> xbase::Cursor& {
     xbase::Cursor& v = data.open(runtime::tableFile(site.session, def.table), def.alias);
     v.go(recno);

@@ -14,7 +14,8 @@
 // group band) or of the report (elsewhere); in a group or report footer that is the group's
 // total, in other bands the running total.
 //
-// Layouts are registered by name in a LayoutRegistry; names are found without regard to case.
+// Layouts are registered by name in a LayoutRegistry (the program keeps one in its session's
+// registry); names are found without regard to case.
 #pragma once
 
 #include <map>
@@ -145,8 +146,5 @@ class LayoutRegistry {
  private:
   std::map<std::string, Layout, std::less<>> byName_;  // folded name -> layout
 };
-
-// The program's registry, filled by the modules that define layouts.
-LayoutRegistry& layouts();
 
 }  // namespace report

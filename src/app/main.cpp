@@ -9,7 +9,8 @@
 #include "formclasses/dataenv.h"
 #include "lookups/lookups.h"
 #include "lookups/zuvlpop.h"
-#include "reports/codelists.h"
+#include "reports/reportdef.h"
+#include "reports/reportform.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
 #include "runtime/session.h"
@@ -102,14 +103,14 @@ int main(int argc, char** argv) {
   reports::installReportServices([](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
-  reports::registerListingLayouts();
-  for (const reports::ListingDef& def : reports::codeListings())
-    registry.add(def.launcher, [&, def] { runModal([&] { return new reports::ListingForm(formEnv, def); }); });
+  auto addReport = [&](const reports::ReportDef& def) {
+    registry.add(def.name, [&, def] { runModal([&] { return new reports::ReportForm(formEnv, def); }); });
+  };
+  for (const auto& [name, def] : reports::definitions()) addReport(def);
   // Backup and restore: no menu bar opens them; they are run by name.
   registry.add("databack", [&] { runModal([&] { return new systools::DataBackForm(formEnv); }); });
   registry.add("datarest", [&] { runModal([&] { return new systools::DataRestForm(formEnv); }); });
-  systools::registerTableListingLayouts();
-  registry.add("selfiles", [&] { runModal([&] { return new systools::SelFilesForm(formEnv); }); });
+  addReport(systools::tableListing());
   registry.add("tblexcel", [&] { runModal([&] { return new systools::TblExcelForm(formEnv); }); });
 
   shell::Startup startup(session, registry);

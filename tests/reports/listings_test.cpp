@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
-#include "reports/codelists.h"
+#include "reports/reportform.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ std::string xlsxStrings(const std::string& path) { return testout::xlsxPart(path
 struct ListingSite : formtest::Site {
   ListingSite() {
     reports::installReportServices();
-    reports::registerListingLayouts();
     // Rows out of order, and one marked deleted, in each table.
     table("projtype", {{{"type", text("ROAD")}, {"descript", text("Road work")}},
                        {{"type", text("DITCH")}, {"descript", text("Ditch cleaning")}},
@@ -61,9 +60,9 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
   ListingSite s;
   for (const Expected& e : kListings) {
     SCOPED_TRACE(e.launcher);
-    const reports::ListingDef* def = reports::findListing(e.launcher);
+    const reports::ReportDef* def = reports::findReport(e.launcher);
     ASSERT_NE(def, nullptr);
-    reports::ListingForm form(s.env(), *def);
+    reports::ReportForm form(s.env(), *def);
     formtest::showActive(&form);
     EXPECT_EQ(form.windowTitle(), def->caption);
     const std::string pdf = s.dir.path() + "/pdffiles/" + def->formName + ".pdf";
@@ -71,7 +70,7 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
     std::filesystem::remove(pdf);
     form.cmdCreate->click();
     EXPECT_EQ(form.prtwhere, "PDF");
-    EXPECT_EQ(form.reportfilename, def->layout);
+    EXPECT_EQ(form.reportfilename, def->layouts.front().name);
     ASSERT_TRUE(std::filesystem::exists(pdf)) << testing::PrintToString(s.notifier.texts());
     std::string t = pdfText(pdf);
     size_t a = t.find(e.first), b = t.find(e.second);
@@ -82,13 +81,13 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
     EXPECT_TRUE(form.isVisible());
   }
   // The work code and road class listings propose the same file.
-  EXPECT_EQ(reports::findListing("selmoptb")->formName, reports::findListing("selclass")->formName);
+  EXPECT_EQ(reports::findReport("selmoptb")->formName, reports::findReport("selclass")->formName);
   EXPECT_TRUE(s.notifier.messages().empty());
 }
 
 TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
   ListingSite s;
-  reports::ListingForm form(s.env(), *reports::findListing("selclass"));
+  reports::ReportForm form(s.env(), *reports::findReport("selclass"));
   formtest::showActive(&form);
   std::vector<std::string> presented;
   form.present = [&](const report::Layout& l, xbase::DataSession&, xbase::Cursor& c, const report::RunOptions&,
@@ -124,7 +123,7 @@ TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
 TEST(Listings, ChooserExitAndBadPdfPath) {
   ListingSite s;
   {
-    reports::ListingForm form(s.env(), *reports::findListing("selwotyp"));
+    reports::ReportForm form(s.env(), *reports::findReport("selwotyp"));
     formtest::showActive(&form);
     form.choosePdf = [] { return QString(); };
     form.cmdGetDir->click();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "reports/reportform.h"
 #include "systools/selfiles.h"
 
 namespace {
@@ -18,7 +19,6 @@ using testout::run;
 struct FileSite : formtest::Site {
   FileSite() {
     reports::installReportServices();
-    systools::registerTableListingLayouts();
     table("filestat", {{{"tablename", text("TOWN")}, {"roadwork", text("Y")}, {"sign", text("Y")}},
                        {{"tablename", text("SKIPPED")}, {"roadwork", text("Y")}, {"skipit", text("Y")}},
                        {{"tablename", text("ANIMALS")}, {"sign", text("Y")}},
@@ -30,11 +30,13 @@ struct FileSite : formtest::Site {
 
 TEST(SelFiles, ModuleEntriesFilterTheListing) {
   FileSite s;
-  systools::SelFilesForm form(s.env());
+  reports::ReportForm form(s.env(), systools::tableListing());
   formtest::showActive(&form);
+  auto* moduleList = dynamic_cast<formclasses::BoundComboBox*>(form.criterionControl("selmod"));
+  ASSERT_NE(moduleList, nullptr);
   EXPECT_EQ(form.windowTitle(), "ZUV Table Listing");
-  EXPECT_EQ(form.moduleList->count(), 18);
-  EXPECT_EQ(form.moduleList->itemText(0), "All");
+  EXPECT_EQ(moduleList->count(), 18);
+  EXPECT_EQ(moduleList->itemText(0), "All");
   const std::string pdf = s.dir.path() + "/pdffiles/selfiles.pdf";
   EXPECT_EQ(form.pdfBox->text().toStdString(), pdf);
 
@@ -49,8 +51,8 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    form.moduleList->setCurrentIndex(c.entry);
-    emit form.moduleList->activated(c.entry);  // as the user picks it
+    moduleList->setCurrentIndex(c.entry);
+    emit moduleList->activated(c.entry);  // as the user picks it
     std::filesystem::remove(pdf);
     form.cmdCreate->click();
     EXPECT_EQ(form.reportfilename, c.layout);
@@ -76,7 +78,7 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
 TEST(SelFiles, VariablesLiveWithTheForm) {
   FileSite s;
   {
-    systools::SelFilesForm form(s.env());
+    reports::ReportForm form(s.env(), systools::tableListing());
     EXPECT_EQ(s.session.text("selmod"), "All");
   }
   EXPECT_FALSE(s.session.vars().has("selmod"));

@@ -1,0 +1,41 @@
+// The report selection form of a report definition: its title, the criteria's boxes and lists
+// bound to their variables (made with their defaults when the form opens, dropped when it
+// closes), and the frame's output buttons for the outputs the report allows. An output runs the
+// definition's preparation step, sends the layout it names, then its finishing step.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "reports/reportdef.h"
+#include "reports/selframe.h"
+
+namespace reports {
+
+class ReportForm : public SelectionForm {
+ public:
+  // Throws xbase::error when a table of the definition is not in the data location.
+  ReportForm(const formclasses::FormEnv& env, ReportDef def, QWidget* parent = nullptr);
+  ~ReportForm() override;
+
+  const ReportDef& definition() const { return def_; }
+  // The box or list of a criterion's variable; nullptr when the report has no such criterion.
+  QWidget* criterionControl(std::string_view variable) const;
+
+  const report::Layout* layoutNamed(const std::string& name) const override;
+
+ protected:
+  bool selectRows() override;
+  void afterOutput(const std::string& choice) override;
+  std::string rowsAlias() const override { return prepared_.alias; }
+  std::string layoutName() const override { return prepared_.layout; }
+
+ private:
+  ReportDef def_;
+  Prepared prepared_;
+  std::vector<std::pair<std::string, QWidget*>> controls_;
+};
+
+}  // namespace reports

@@ -149,4 +149,47 @@ TEST(Listings, ChooserExitAndBadPdfPath) {
   EXPECT_FALSE(s.session.vars().has("pdffilename"));
 }
 
+// Long values wrap inside their column, on the page: nothing is cut at the column's or the
+// page's edge.
+TEST(Listings, LongValuesWrapWithinThePage) {
+  ListingSite s;
+  const std::string place = "Main garage, 1250 County Road 7 North, salt dome";
+  const std::string foreman = "Bartholomew Featherstonehaugh";
+  s.table("rm3crew", {{{"crew", text("WESTERN")}, {"desc", text("West crew for the far townships, summer only")},
+                       {"foreman", text(foreman)}, {"workloc", text(place)}}});
+  reports::ReportForm form(s.env(), *reports::findReport("selcrew"));
+  formtest::showActive(&form);
+  const std::string pdf = form.pdfBox->text().toStdString();
+  form.cmdCreate->click();
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << testing::PrintToString(s.notifier.texts());
+  // Without the layout's line breaks every word of each value is there, in order.
+  std::string t = run("pdftotext -raw '" + pdf + "' - 2>/dev/null");
+  std::string flat;
+  for (char c : t) flat += c == '\n' ? ' ' : c;
+  for (const std::string& value : {place, foreman}) {
+    size_t at = 0;
+    std::string word;
+    for (char c : value + " ") {
+      if (c != ' ') {
+        word += c;
+        continue;
+      }
+      size_t found = flat.find(word, at);
+      EXPECT_NE(found, std::string::npos) << word << "\n" << t;
+      if (found != std::string::npos) at = found + word.size();
+      word.clear();
+    }
+  }
+  // The other columns stay on the first line of a wrapping one.
+  std::string laidOut = pdfText(pdf);
+  size_t row = laidOut.find("WESTERN");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_NE(laidOut.substr(row, laidOut.find('\n', row) - row).find("Bartholomew"), std::string::npos) << laidOut;
+  // Every column's text lies inside the page's width.
+  std::string bbox = run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
+  for (size_t at = bbox.find("xMax=\""); at != std::string::npos; at = bbox.find("xMax=\"", at + 1))
+    EXPECT_LE(std::stod(bbox.substr(at + 6)), pageWidth - 18) << bbox.substr(at - 80, 200);
+}
+
 }  // namespace

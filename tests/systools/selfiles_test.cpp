@@ -75,6 +75,27 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// The listing of all modules fits its seventeen flag columns on the page with each heading whole.
+TEST(SelFiles, EveryHeadingIsPrintedWhole) {
+  FileSite s;
+  reports::ReportForm form(s.env(), systools::tableListing());
+  formtest::showActive(&form);
+  const std::string pdf = form.pdfBox->text().toStdString();
+  form.cmdCreate->click();
+  std::string t = run("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  for (size_t l = t.find("\xEF\xAC\x82"); l != std::string::npos; l = t.find("\xEF\xAC\x82")) t.replace(l, 3, "fl");
+  size_t at = t.find("\nTable ");
+  ASSERT_NE(at, std::string::npos) << t;
+  ++at;
+  std::string headings = " " + t.substr(at, t.find('\n', at) - at) + " ";
+  for (const systools::ModuleFlag& m : systools::moduleFlags())
+    EXPECT_NE(headings.find(" " + m.field + " "), std::string::npos) << m.field << "\n" << headings;
+  std::string bbox = run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
+  for (size_t x = bbox.find("xMax=\""); x != std::string::npos; x = bbox.find("xMax=\"", x + 1))
+    EXPECT_LE(std::stod(bbox.substr(x + 6)), pageWidth - 18);
+}
+
 TEST(SelFiles, VariablesLiveWithTheForm) {
   FileSite s;
   {

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
   auto addReport = [&](const reports::ReportDef& def) {
-    registry.add(def.name, [&, def] { runModal([&] { return new reports::ReportForm(formEnv, def); }); });
+    registry.add(def.name, [&, def] { runModal([&] { return new reports::ReportForm(formEnv, def, &lookupSet); }); });
   };
   for (const auto& [name, def] : reports::definitions()) addReport(def);
   // Backup and restore: no menu bar opens them; they are run by name.

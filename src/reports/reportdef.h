@@ -78,6 +78,9 @@ struct ReportDef {
   std::vector<Criterion> criteria;
   std::vector<report::Layout> layouts;
   Outputs outputs = kEveryOutput;
+  // The dispatcher the lookup key runs in a box whose criterion names no picker ("zuvlpop");
+  // empty: the lookup key opens only the criteria's own pickers.
+  std::string dispatcher;
   // Selects the rows (filter, order, a work table) for one output; nullopt stops the output.
   // Empty: every row of the first table, in its order, under the first layout.
   std::function<std::optional<Prepared>(ReportRun&)> prepare;

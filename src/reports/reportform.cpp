@@ -1,8 +1,11 @@
 #include "reports/reportform.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "formclasses/boundcontrols.h"
+#include "lookups/lookupkey.h"
 
 namespace reports {
 
@@ -11,8 +14,8 @@ constexpr int kWidth = 640;
 constexpr int kRow = 32;
 }  // namespace
 
-ReportForm::ReportForm(const formclasses::FormEnv& env, ReportDef def, QWidget* parent)
-    : SelectionForm(env, def.formName, def.caption, parent), def_(std::move(def)) {
+ReportForm::ReportForm(const formclasses::FormEnv& env, ReportDef def, const lookups::Lookups* lookups, QWidget* parent)
+    : SelectionForm(env, def.formName, def.caption, parent), def_(std::move(def)), lookups_(lookups) {
   for (const Criterion& c : def_.criteria) session().vars().set(c.variable, c.initial);
   if (!def_.layouts.empty()) reportfilename = def_.layouts.front().name;
   tables().settings().deleted = true;
@@ -62,6 +65,28 @@ QWidget* ReportForm::criterionControl(std::string_view variable) const {
 const report::Layout* ReportForm::layoutNamed(const std::string& name) const {
   if (const report::Layout* l = def_.layout(name)) return l;
   return SelectionForm::layoutNamed(name);
+}
+
+const Criterion* ReportForm::activeCriterion() const {
+  QWidget* focus = QApplication::focusWidget();
+  for (const Criterion& c : def_.criteria)
+    if (QWidget* control = criterionControl(c.variable); control && control == focus) return &c;
+  return nullptr;
+}
+
+bool ReportForm::keyPress(QKeyEvent* e) {
+  if (e->key() != Qt::Key_F5 || !lookups_) return SelectionForm::keyPress(e);
+  if (const Criterion* c = activeCriterion(); c && !c->picker.empty()) {
+    storeControls();
+    session().setText("popfield1", c->variable);
+    lookups_->openPicker(c->picker, c->variable, lookups::contextOf(*this));
+    refreshControls();
+  } else if (!def_.dispatcher.empty()) {
+    lookups::LookupKeyRules rules;
+    rules.dispatcher = def_.dispatcher;
+    lookups::lookupKey(*this, *lookups_, rules, true);
+  }
+  return true;
 }
 
 bool ReportForm::selectRows() {

@@ -2,6 +2,11 @@
 // bound to their variables (made with their defaults when the form opens, dropped when it
 // closes), and the frame's output buttons for the outputs the report allows. An output runs the
 // definition's preparation step, sends the layout it names, then its finishing step.
+//
+// The lookup key (F10, which arrives as F5) in a criterion's box opens the criterion's picker,
+// which stores the chosen code into its variable, or else runs the report's dispatcher with the
+// name of the active box; the form then shows its variables again. Without lookups, or in a
+// report with neither, the key does nothing.
 #pragma once
 
 #include <optional>
@@ -9,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "lookups/lookups.h"
 #include "reports/reportdef.h"
 #include "reports/selframe.h"
 
@@ -17,7 +23,8 @@ namespace reports {
 class ReportForm : public SelectionForm {
  public:
   // Throws xbase::error when a table of the definition is not in the data location.
-  ReportForm(const formclasses::FormEnv& env, ReportDef def, QWidget* parent = nullptr);
+  ReportForm(const formclasses::FormEnv& env, ReportDef def, const lookups::Lookups* lookups = nullptr,
+             QWidget* parent = nullptr);
   ~ReportForm() override;
 
   const ReportDef& definition() const { return def_; }
@@ -25,6 +32,7 @@ class ReportForm : public SelectionForm {
   QWidget* criterionControl(std::string_view variable) const;
 
   const report::Layout* layoutNamed(const std::string& name) const override;
+  bool keyPress(QKeyEvent* e) override;
 
  protected:
   bool selectRows() override;
@@ -33,7 +41,10 @@ class ReportForm : public SelectionForm {
   std::string layoutName() const override { return prepared_.layout; }
 
  private:
+  const Criterion* activeCriterion() const;
+
   ReportDef def_;
+  const lookups::Lookups* lookups_;
   Prepared prepared_;
   std::vector<std::pair<std::string, QWidget*>> controls_;
 };

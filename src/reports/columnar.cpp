@@ -76,14 +76,13 @@ class Widths {
 struct Fit {
   double size = 9;
   std::vector<double> widths;
-  std::vector<bool> wrap;  // narrowed below its natural width
 };
 
 double total(const std::vector<double>& w) { return std::accumulate(w.begin(), w.end(), 0.0) + kGap * double(w.size() - 1); }
 
 // The widths at `size` when they fit into `room`: natural widths when they fit, else (when
 // `narrow`) the text columns narrowed towards their headings, in proportion to what each can
-// give. False when the columns do not fit.
+// give. False when the columns do not fit (then narrowed as far as they go, when `narrow`).
 bool fitAt(const std::vector<Column>& columns, double size, double room, bool narrow, Fit& out) {
   Widths w(size);
   std::vector<double> natural, least;
@@ -93,18 +92,20 @@ bool fitAt(const std::vector<Column>& columns, double size, double room, bool na
     natural.push_back(std::max(heading, value));
     least.push_back(c.right ? natural.back() : std::max(heading, std::min(value, w.value(8, false))));
   }
-  out = Fit{size, natural, std::vector<bool>(columns.size(), false)};
+  out = Fit{size, natural};
   double excess = total(natural) - room;
   if (excess <= 0.01) return true;
   if (!narrow) return false;
   double give = 0;
   for (size_t i = 0; i < columns.size(); ++i) give += natural[i] - least[i];
-  if (give + 0.01 < excess) return false;
+  if (give + 0.01 < excess) {
+    out.widths = least;  // as narrow as it goes, still too wide
+    return false;
+  }
   for (size_t i = 0; i < columns.size(); ++i) {
     double share = natural[i] - least[i];
     if (share <= 0) continue;
     out.widths[i] = natural[i] - excess * share / give;
-    out.wrap[i] = true;
   }
   return true;
 }
@@ -121,31 +122,30 @@ report::Layout columnarLayout(const std::string& name, const std::string& title,
     p.orientation = o;
     return report::pageSize(p).width - p.marginLeft - p.marginRight;
   };
-  std::vector<report::Orientation> tried = {orientation};
-  if (orientation == report::Orientation::Portrait) tried.push_back(report::Orientation::Landscape);
+  // The set-ups tried, in order: the layout's own orientation in its type or one point
+  // smaller, then landscape down to the smallest type, then landscape with text columns narrowed.
+  const report::Orientation wide = report::Orientation::Landscape;
+  struct Try {
+    report::Orientation orientation;
+    double size;
+    bool narrow;
+  };
+  std::vector<Try> tries = {{orientation, kSizes[0], false}, {orientation, kSizes[1], false}};
+  for (double size : kSizes) tries.push_back({wide, size, false});
+  tries.push_back({wide, kSizes[1], true});
   Fit fit;
   bool fitted = false;
-  for (bool narrow : {false, true}) {
-    for (report::Orientation o : tried) {
-      for (double size : kSizes) {
-        if (narrow && size != kSizes[1]) continue;  // wrapping text reads best at a middle size
-        if (fitAt(columns, size, room(o), narrow, fit)) {
-          l.page.orientation = o;
-          fitted = true;
-          break;
-        }
-      }
-      if (fitted) break;
+  for (const Try& t : tries) {
+    if (fitAt(columns, t.size, room(t.orientation), t.narrow, fit)) {
+      l.page.orientation = t.orientation;
+      fitted = true;
+      break;
     }
-    if (fitted) break;
   }
-  if (!fitted) {  // as narrow as the headings allow, on the widest page
-    l.page.orientation = tried.back();
-    fitAt(columns, kSizes[2], 0, false, fit);
+  if (!fitted) {  // as narrow as the headings allow, on the widest page, in the smallest type
+    l.page.orientation = wide;
+    fitAt(columns, kSizes[2], room(wide), true, fit);
   }
-
-  // A text longer than its estimate wraps rather than being cut at the column's edge.
-  for (size_t i = 0; i < columns.size(); ++i) fit.wrap[i] = !columns[i].right;
 
   const double width = room(l.page.orientation);
   l.pageHeader.height = 58;
@@ -158,7 +158,8 @@ report::Layout columnarLayout(const std::string& name, const std::string& title,
     const Column& c = columns[i];
     double cw = fit.widths[i];
     Element h = Element::label(c.heading, x, 36, cw).bold().points(fit.size);
-    Element f = (fit.wrap[i] ? Element::memo(c.expression, x, 0, cw) : Element::field(c.expression, x, 0, cw))
+    // A text longer than the column (or than its estimate) wraps rather than being cut.
+    Element f = (c.right ? Element::field(c.expression, x, 0, cw) : Element::memo(c.expression, x, 0, cw))
                     .format(c.picture)
                     .heading(c.heading)
                     .points(fit.size);

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "platform/report/measure.h"
+#include "reports/columnar.h"
 #include "reports/reportform.h"
 
 namespace {
@@ -190,6 +192,47 @@ TEST(Listings, LongValuesWrapWithinThePage) {
   double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
   for (size_t at = bbox.find("xMax=\""); at != std::string::npos; at = bbox.find("xMax=\"", at + 1))
     EXPECT_LE(std::stod(bbox.substr(at + 6)), pageWidth - 18) << bbox.substr(at - 80, 200);
+}
+
+// Columns are laid side by side within the page, each at least as wide as its heading; the page
+// turns landscape, and text columns narrow (their values wrapping), only as far as needed.
+TEST(ColumnarLayout, ColumnsFitThePageWithHeadingsWhole) {
+  using report::Orientation;
+  struct Case {
+    const char* name;
+    std::vector<reports::Column> columns;
+    Orientation orientation;
+    bool narrowed;  // some text column is narrower than its value's width
+  } cases[] = {
+      {"narrow", {{"Type", "projtype.type"}, {"Description", "projtype.descript"}}, Orientation::Portrait, false},
+      {"crew", {{"Crew", "rm3crew.crew"}, {"Description", "rm3crew.desc"}, {"Foreman", "rm3crew.foreman"},
+                {"Work Location", "rm3crew.workloc"}}, Orientation::Landscape, false},
+      {"far too wide", {{"Number", "", 12, "999999999.99", true}, {"First", "", 80}, {"Second", "", 80},
+                        {"Third", "", 80}, {"A heading longer than its values", "", 2}}, Orientation::Landscape, true},
+  };
+  report::Measurer m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::Layout l = reports::columnarLayout("t", "T", c.columns);
+    EXPECT_EQ(l.page.orientation, c.orientation);
+    const double room = report::pageSize(l.page).width - l.page.marginLeft - l.page.marginRight;
+    double right = 0;
+    bool narrowed = false;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+      const report::Element& h = l.pageHeader.elements[3 + i];
+      const report::Element& f = l.detail.elements[i];
+      ASSERT_EQ(h.text, c.columns[i].heading);
+      EXPECT_GE(h.width + 0.01, m.width(QString::fromStdString(h.text), h.font)) << h.text;
+      EXPECT_EQ(f.x, h.x);
+      EXPECT_EQ(f.stretch, !c.columns[i].right);  // text wraps, numbers never
+      EXPECT_GE(f.x, right);
+      right = f.x + f.width;
+      int chars = c.columns[i].chars;
+      if (chars > 8) narrowed |= f.width < m.width(QString(chars, QLatin1Char('n')), f.font) * 0.8;
+    }
+    EXPECT_LE(right, room + 0.01);
+    EXPECT_EQ(narrowed, c.narrowed);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "reports/codelists.h"
+#include "reports/reportform.h"
 #include "reports/selfiles.h"
 #include "runtime/registry.h"
 
@@ -14,12 +15,8 @@ void install(runtime::Registry& registry) {
   installReportServices(registry, [](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   });
-  registerListingLayouts(registry);
-  for (const ListingDef& def : codeListings())
-    registry.addForm(def.launcher, runtime::FormShow::Modal,
-                     [def](const runtime::FormEnv& env) { return new ListingForm(env, def); });
-  registerTableListingLayouts(registry);
-  registry.addForm("selfiles", runtime::FormShow::Modal, [](const runtime::FormEnv& env) { return new SelFilesForm(env); });
+  for (ReportDef& def : codeListings()) addReport(registry, std::move(def));
+  addReport(registry, tableListing());
 }
 
 }  // namespace reports

@@ -1,10 +1,7 @@
 #include "reports/selfiles.h"
 
-#include <QLabel>
-
 #include "runtime/text.h"
-#include "platform/report/layout.h"
-#include "reports/codelists.h"
+#include "reports/columnar.h"
 #include "runtime/session.h"
 
 namespace reports {
@@ -22,56 +19,21 @@ const std::vector<ModuleFlag>& moduleFlags() {
 }
 
 namespace {
+
 const ModuleFlag* flagOf(const std::string& entry) {
   for (const ModuleFlag& m : moduleFlags())
     if (m.name == entry) return &m;
   return nullptr;
 }
-}  // namespace
 
-void registerTableListingLayouts(runtime::Registry& registry) {
-  std::vector<reports::Column> all = {{"Table", "filestat.tablename", 110}};
-  for (const ModuleFlag& m : moduleFlags()) all.push_back({m.field.substr(0, 5), "filestat." + m.field, 28});
-  report::Layout l = reports::columnarLayout("filestat", "ZUV Table Listing - All Modules", all,
-                                             report::Orientation::Landscape);
-  layouts(registry).add(std::move(l));
-  report::Layout one = reports::columnarLayout("filest1", "ZUV Table Listing", {{"Table", "filestat.tablename", 160}});
-  one.pageHeader.elements.push_back(report::Element::label("Module:", 0, 18, 50).bold());
-  one.pageHeader.elements.push_back(report::Element::field("ALLTRIM(selmod)", 50, 18, 200));
-  layouts(registry).add(std::move(one));
-}
+const ModuleFlag* chosenModule(const runtime::Session& s) { return flagOf(runtime::alltrim(s.text("selmod"))); }
 
-SelFilesForm::SelFilesForm(const runtime::FormEnv& env, QWidget* parent)
-    : SelectionForm(env, "selfiles", QStringLiteral("ZUV Table Listing"), parent) {
-  session().setText("selmod", "All");
-  reportfilename = "filestat";
-  tables().settings().deleted = true;
-  openTables({{"filestat", "filestat.dbf", "tablename"}});
-  tables().select("filestat");
-  Label1->setText(QStringLiteral("ZUV Table Listing"));
-  Label1->setGeometry(10, 10, 620, 30);
-  auto* label = new QLabel(QStringLiteral("Select Module to Print"), this);
-  label->setGeometry(20, 60, 160, 24);
-  std::vector<formclasses::BoundComboBox::Item> items = {{QStringLiteral("All"), "All"}};
-  for (const ModuleFlag& m : moduleFlags()) items.push_back({QString::fromStdString(m.name), m.name});
-  moduleList = bind(new formclasses::BoundComboBox("m.selmod", items, this));
-  moduleList->setObjectName(QStringLiteral("selmod"));
-  moduleList->setGeometry(190, 60, 200, 24);
-  placeFrame(100, 640);
-  finishDesign(QSize(640, 240));
-}
-
-SelFilesForm::~SelFilesForm() { session().vars().remove("selmod"); }
-
-std::string SelFilesForm::layoutName() const {
-  return flagOf(runtime::alltrim(session().text("selmod"))) ? "filest1" : "filestat";
-}
-
-bool SelFilesForm::selectRows() {
-  xbase::Cursor& rows = tables().get("filestat");
-  const ModuleFlag* m = flagOf(runtime::alltrim(session().text("selmod")));
+// Hides the rows the entry does not list and goes to the first.
+std::optional<Prepared> selectTables(ReportRun& run) {
+  xbase::Cursor& rows = run.tables.get("filestat");
+  const ModuleFlag* m = chosenModule(run.session);
   const int field = rows.fieldIndex(m ? m->field : "skipit");
-  if (field < 0) return false;
+  if (field < 0) return std::nullopt;
   if (m)
     rows.setFilter([field](const xbase::Cursor& c) { return runtime::alltrim(c.get(field).str()) == "Y"; },
                    "filestat." + m->field + " = \"Y\"");
@@ -79,11 +41,41 @@ bool SelFilesForm::selectRows() {
     rows.setFilter([field](const xbase::Cursor& c) { return runtime::alltrim(c.get(field).str()) != "Y"; },
                    "filestat.skipit <> \"Y\"");
   rows.goTop();
-  return true;
+  return Prepared{"filestat", m ? "filest1" : "filestat"};
 }
 
-void SelFilesForm::afterOutput(const std::string& choice) {
-  if (choice == "Printer" || choice == "Screen") tables().get("filestat").clearFilter();
+}  // namespace
+
+ReportDef tableListing() {
+  ReportDef d;
+  d.name = "selfiles";
+  d.formName = "selfiles";
+  d.caption = QStringLiteral("ZUV Table Listing");
+  d.tables = {{"filestat", "filestat.dbf", "tablename"}};
+  Criterion module;
+  module.variable = "selmod";
+  module.caption = QStringLiteral("Select Module to Print");
+  module.initial = xbase::Value::character("All");
+  module.choices.push_back("All");
+  for (const ModuleFlag& m : moduleFlags()) module.choices.push_back(m.name);
+  d.criteria.push_back(std::move(module));
+
+  // Every flag column headed by its field's name in full.
+  std::vector<Column> all = {{"Table", "filestat.tablename"}};
+  for (const ModuleFlag& m : moduleFlags()) all.push_back({m.field, "filestat." + m.field});
+  d.layouts.push_back(columnarLayout("filestat", "ZUV Table Listing - All Modules", all,
+                                              report::Orientation::Landscape));
+  report::Layout one = columnarLayout("filest1", "ZUV Table Listing", {{"Table", "filestat.tablename"}});
+  one.pageHeader.elements.push_back(report::Element::label("Module:", 0, 18, 50).bold());
+  one.pageHeader.elements.push_back(report::Element::field("ALLTRIM(selmod)", 50, 18, 200));
+  d.layouts.push_back(std::move(one));
+
+  d.prepare = selectTables;
+  d.finish = [](ReportRun& run) {
+    if (run.output == Output::Printer || run.output == Output::Screen)
+      run.tables.get("filestat").clearFilter();
+  };
+  return d;
 }
 
 }  // namespace reports

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formclasses/boundcontrols.h"
-#include "reports/selframe.h"
+#include "reports/reportdef.h"
 
 namespace reports {
 
@@ -18,23 +17,8 @@ struct ModuleFlag {
 // The seventeen modules in the order of their flags.
 const std::vector<ModuleFlag>& moduleFlags();
 
-// Registers the layouts "filestat" and "filest1".
-void registerTableListingLayouts(runtime::Registry& registry);
-
-class SelFilesForm : public reports::SelectionForm {
- public:
-  // Throws xbase::error when filestat is not in the data location.
-  explicit SelFilesForm(const runtime::FormEnv& env, QWidget* parent = nullptr);
-  ~SelFilesForm() override;
-
-  formclasses::BoundComboBox* moduleList = nullptr;
-
- protected:
-  bool selectRows() override;
-  // Printer and Screen remove the filter afterwards.
-  void afterOutput(const std::string& choice) override;
-  std::string rowsAlias() const override { return "filestat"; }
-  std::string layoutName() const override;
-};
+// The report "selfiles": the module list bound to selmod, the filter of the chosen entry, the
+// two layouts; Printer and Screen remove the filter afterwards.
+ReportDef tableListing();
 
 }  // namespace reports

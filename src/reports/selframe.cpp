@@ -4,15 +4,21 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include "runtime/text.h"
-#include "platform/report/printing.h"
+#include "reports/reportdef.h"
+#include "runtime/registry.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 
 namespace reports {
 
 namespace {
 void sayFailure(formclasses::RptForm& form, const report::Outcome& o) {
   if (!o.ok && !o.cancelled) form.session().notifier().message(o.message, form.env().caption, runtime::Icon::Stop);
+}
+
+const report::Layout* layoutOf(const formclasses::RptForm& form, const std::string& name) {
+  if (auto* s = dynamic_cast<const SelectionForm*>(&form)) return s->layoutNamed(name);
+  return layouts(form.session().registry()).find(name);
 }
 }  // namespace
 
@@ -40,7 +46,7 @@ report::LayoutRegistry& layouts(runtime::Registry& registry) { return registry.p
 void installReportServices(runtime::Registry& registry, std::function<void(const std::string&)> openFile) {
   formclasses::ReportServices s;
   s.makePdf = [](formclasses::RptForm& form, const std::string& layout, const std::string& pdfFile) {
-    const report::Layout* l = layouts(form.session().registry()).find(layout);
+    const report::Layout* l = layoutOf(form, layout);
     xbase::Cursor* rows = form.tables().selected();
     report::Outcome o;
     if (!l)
@@ -50,13 +56,13 @@ void installReportServices(runtime::Registry& registry, std::function<void(const
     else if (runtime::alltrim(pdfFile).empty())
       o = report::Outcome::failure("No PDF file is named: choose the PDF File to be Created first.");
     else
-      o = report::makePdf(*l, form.tables(), *rows, runtime::alltrim(pdfFile), runOptions(form.session()));
+      o = produce(*l, form.tables(), *rows, Output::Pdf, runOptions(form.session()), {runtime::alltrim(pdfFile)});
     sayFailure(form, o);
     return o.ok;
   };
   s.toSpreadsheet = [openFile = std::move(openFile)](formclasses::RptForm& form, const std::string& alias,
                                                      const std::string& layout) {
-    const report::Layout* l = layouts(form.session().registry()).find(layout);
+    const report::Layout* l = layoutOf(form, layout);
     xbase::Cursor* rows = form.tables().find(alias);
     report::Outcome o;
     const std::string path = spreadsheetPath(form, alias);
@@ -65,7 +71,7 @@ void installReportServices(runtime::Registry& registry, std::function<void(const
     else if (!rows)
       o = report::Outcome::failure("The table " + alias + " is not open");
     else
-      o = report::makeXlsx(*l, form.tables(), *rows, path, properCase(alias), runOptions(form.session()));
+      o = produce(*l, form.tables(), *rows, Output::Spreadsheet, runOptions(form.session()), {path, properCase(alias)});
     sayFailure(form, o);
     if (o.ok && openFile) openFile(path);
     return o.ok;
@@ -84,7 +90,7 @@ SelectionForm::SelectionForm(const runtime::FormEnv& env, const std::string& for
   };
   present = [this](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& c, const report::RunOptions& o,
                    bool toPrinter) {
-    return toPrinter ? report::printReport(l, d, c, o, this) : report::previewReport(l, d, c, o, this);
+    return produce(l, d, c, toPrinter ? Output::Printer : Output::Screen, o, {{}, {}, this});
   };
 }
 
@@ -98,7 +104,11 @@ const xbase::Value* SelectionForm::Variables::find(std::string_view name) const 
   return session_.vars().get(name);
 }
 
-int SelectionForm::placeFrame(int top, int width) {
+const report::Layout* SelectionForm::layoutNamed(const std::string& name) const {
+  return layouts(session().registry()).find(name);
+}
+
+int SelectionForm::placeFrame(int top, int width, bool spreadsheet) {
   const int left = 20;
   cmdGetDir = new QPushButton(QStringLiteral("&PDF File to be Created"), this);
   cmdGetDir->setObjectName(QStringLiteral("cmdGetDir"));
@@ -115,6 +125,10 @@ int SelectionForm::placeFrame(int top, int width) {
   for (QPushButton* b : {cmdCreate, XLSCOM}) {
     b->setToolTip(QStringLiteral("Runs the Report"));
     b->setStatusTip(QStringLiteral("Runs the Report"));
+  }
+  if (!spreadsheet) {
+    delete XLSCOM;
+    XLSCOM = nullptr;
   }
   cmdopts = new QWidget(this);
   cmdopts->setObjectName(QStringLiteral("cmdopts"));
@@ -138,10 +152,11 @@ int SelectionForm::placeFrame(int top, int width) {
     pdfBox->refresh();
   });
   connect(cmdCreate, &QPushButton::clicked, this, [this] { output("PDF"); });
-  connect(XLSCOM, &QPushButton::clicked, this, [this] {
-    output("XLS");
-    close();
-  });
+  if (XLSCOM)
+    connect(XLSCOM, &QPushButton::clicked, this, [this] {
+      output("XLS");
+      close();
+    });
   connect(cmdprint, &QPushButton::clicked, this, [this] { output("Printer"); });
   connect(cmdscreen, &QPushButton::clicked, this, [this] { output("Screen"); });
   connect(cmdexit, &QPushButton::clicked, this, [this] {
@@ -164,7 +179,7 @@ void SelectionForm::output(const std::string& choice) {
   converter.setAlias(properCase(alias));
   const std::string layout = layoutName();
   if (choice == "Printer" || choice == "Screen") {
-    const report::Layout* l = layouts(session().registry()).find(layout);
+    const report::Layout* l = layoutNamed(layout);
     report::Outcome o = l ? present(*l, tables(), *rows, runOptions(session()), choice == "Printer")
                           : report::Outcome::failure("Report layout '" + layout + "' is not defined");
     sayFailure(*this, o);

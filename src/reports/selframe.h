@@ -58,6 +58,9 @@ class SelectionForm : public formclasses::RptForm {
   // The output step for the choice ("Printer", "Screen", "PDF", "XLS", "Exit").
   void output(const std::string& choice);
 
+  // The layout of that name this form sends; by default one the subsystems registered.
+  virtual const report::Layout* layoutNamed(const std::string& name) const;
+
   bool keyPress(QKeyEvent* e) override;
   void activate() override;
 
@@ -69,8 +72,9 @@ class SelectionForm : public formclasses::RptForm {
   // The alias of the selected rows and the layout to send.
   virtual std::string rowsAlias() const = 0;
   virtual std::string layoutName() const = 0;
-  // Lays out the frame's controls from `top` down; returns the height used.
-  int placeFrame(int top, int width);
+  // Lays out the frame's controls from `top` down; returns the height used. Without
+  // `spreadsheet` the form has no "Create XLS File".
+  int placeFrame(int top, int width, bool spreadsheet = true);
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

@@ -1,6 +1,7 @@
 // Grids over cursors: rows read lazily, the lookup name of the column at the active display
 // position, the estimate grid's header totals, and the history grid's rows of one section.
 #include <QHeaderView>
+#include <fstream>
 #include <QMenu>
 #include <QTest>
 
@@ -91,6 +92,63 @@ TEST(CursorModel, ABigTableOpensAfterOneBatch) {
   model.refreshRows();
   EXPECT_EQ(model.data(model.index(row, 0)).toString(), QStringLiteral("CHANGED"));
   EXPECT_EQ(c.recno(), 42);
+}
+
+// Rows the engine cannot read (their memo pointers run past the end of the memo file) stay in
+// the grid, marked, and the rows after them are still shown.
+TEST(CursorModel, UnreadableRowsStayInTheGridMarked) {
+  formtest::Site site;
+  const std::string path = site.dir.path() + "/notes.dbf";
+  std::vector<uint64_t> damaged;  // the memo pointers of rows 2 and 6
+  {
+    auto t = xbase::Table::create(path, {xbase::FieldDef::C("name", 10), xbase::FieldDef::M("notes")});
+    for (int i = 1; i <= 6; ++i) {
+      auto r = t->blankRecord();
+      t->set(r, 0, text("R" + std::to_string(i)));
+      t->set(r, 1, text("note " + std::to_string(i)));
+      if (i == 4) t->setDeleted(r, true);
+      t->append(r);
+    }
+    for (uint64_t row : {2, 6}) damaged.push_back(t->headerLength() + (row - 1) * t->recordLength() + t->field(1).offset);
+    t->close();
+  }
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const char far[4] = {'\x00', '\x00', '\x7f', '\x00'};
+    for (uint64_t at : damaged) {
+      f.seekp(std::streamoff(at));
+      f.write(far, 4);
+    }
+  }
+
+  auto data = site.session.newDataSession();
+  data->settings().deleted = true;
+  xbase::Cursor& c = data->open(path, "notes");
+  c.go(3);
+  struct Case {
+    const char* name;
+    bool filterOnMemo;  // the walk itself trips over row 2
+  } cases[] = {{"values unreadable", false}, {"filter unreadable", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.filterOnMemo)
+      c.setFilter([](const xbase::Cursor& r) { return !r.get("notes").str().empty(); });
+    formclasses::CursorTableModel model;
+    model.setSource(&c, {{"name", QStringLiteral("Name")}, {"notes", QStringLiteral("Notes")}});
+    model.fetchAll();
+    std::vector<std::string> shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+      shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"R1", "Record 2 cannot be read", "R3", "R5", "Record 6 cannot be read"}));
+    EXPECT_FALSE(model.rowProblem(1).empty());
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString().toStdString(), model.rowProblem(1));
+    EXPECT_TRUE(model.rowProblem(2).empty());
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("note 3"));
+    EXPECT_EQ(model.rowOf(5), 3);
+    EXPECT_EQ(model.rowOf(6), 4);
+    EXPECT_EQ(model.rowOf(4), -1);
+    EXPECT_EQ(c.recno(), 3);
+  }
 }
 
 struct GridSite : ::testing::Test {

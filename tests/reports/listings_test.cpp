@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "platform/report/measure.h"
 #include "reports/codelists.h"
+#include "reports/columnar.h"
+#include "reports/reportform.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ std::string xlsxStrings(const std::string& path) { return testout::xlsxPart(path
 struct ListingSite : formtest::Site {
   ListingSite() {
     reports::installReportServices(session.registry());
-    reports::registerListingLayouts(session.registry());
+    for (reports::ReportDef& def : reports::codeListings()) reports::addReport(session.registry(), std::move(def));
     // Rows out of order, and one marked deleted, in each table.
     table("projtype", {{{"type", text("ROAD")}, {"descript", text("Road work")}},
                        {{"type", text("DITCH")}, {"descript", text("Ditch cleaning")}},
@@ -61,9 +64,9 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
   ListingSite s;
   for (const Expected& e : kListings) {
     SCOPED_TRACE(e.launcher);
-    const reports::ListingDef* def = reports::findListing(e.launcher);
+    const reports::ReportDef* def = reports::findReport(s.session.registry(), e.launcher);
     ASSERT_NE(def, nullptr);
-    reports::ListingForm form(s.env(), *def);
+    reports::ReportForm form(s.env(), *def);
     formtest::showActive(&form);
     EXPECT_EQ(form.windowTitle(), def->caption);
     const std::string pdf = s.dir.path() + "/pdffiles/" + def->formName + ".pdf";
@@ -71,7 +74,7 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
     std::filesystem::remove(pdf);
     form.cmdCreate->click();
     EXPECT_EQ(form.prtwhere, "PDF");
-    EXPECT_EQ(form.reportfilename, def->layout);
+    EXPECT_EQ(form.reportfilename, def->layouts.front().name);
     ASSERT_TRUE(std::filesystem::exists(pdf)) << testing::PrintToString(s.notifier.texts());
     std::string t = pdfText(pdf);
     size_t a = t.find(e.first), b = t.find(e.second);
@@ -82,13 +85,13 @@ TEST(Listings, EachWritesItsPdfInIndexOrderAndStaysOpen) {
     EXPECT_TRUE(form.isVisible());
   }
   // The work code and road class listings propose the same file.
-  EXPECT_EQ(reports::findListing("selmoptb")->formName, reports::findListing("selclass")->formName);
+  EXPECT_EQ(reports::findReport(s.session.registry(), "selmoptb")->formName, reports::findReport(s.session.registry(), "selclass")->formName);
   EXPECT_TRUE(s.notifier.messages().empty());
 }
 
 TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
   ListingSite s;
-  reports::ListingForm form(s.env(), *reports::findListing("selclass"));
+  reports::ReportForm form(s.env(), *reports::findReport(s.session.registry(), "selclass"));
   formtest::showActive(&form);
   std::vector<std::string> presented;
   form.present = [&](const report::Layout& l, xbase::DataSession&, xbase::Cursor& c, const report::RunOptions&,
@@ -124,7 +127,7 @@ TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
 TEST(Listings, ChooserExitAndBadPdfPath) {
   ListingSite s;
   {
-    reports::ListingForm form(s.env(), *reports::findListing("selwotyp"));
+    reports::ReportForm form(s.env(), *reports::findReport(s.session.registry(), "selwotyp"));
     formtest::showActive(&form);
     form.choosePdf = [] { return QString(); };
     form.cmdGetDir->click();
@@ -148,6 +151,90 @@ TEST(Listings, ChooserExitAndBadPdfPath) {
   }
   // The form's values go with it.
   EXPECT_FALSE(s.session.vars().has("pdffilename"));
+}
+
+// Long values wrap inside their column, on the page: nothing is cut at the column's or the
+// page's edge.
+TEST(Listings, LongValuesWrapWithinThePage) {
+  ListingSite s;
+  const std::string place = "Main garage, 1250 County Road 7 North, salt dome";
+  const std::string foreman = "Bartholomew Featherstonehaugh";
+  s.table("rm3crew", {{{"crew", text("WESTERN")}, {"desc", text("West crew for the far townships, summer only")},
+                       {"foreman", text(foreman)}, {"workloc", text(place)}}});
+  reports::ReportForm form(s.env(), *reports::findReport(s.session.registry(), "selcrew"));
+  formtest::showActive(&form);
+  const std::string pdf = form.pdfBox->text().toStdString();
+  form.cmdCreate->click();
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << testing::PrintToString(s.notifier.texts());
+  // Without the layout's line breaks every word of each value is there, in order.
+  std::string t = run("pdftotext -raw '" + pdf + "' - 2>/dev/null");
+  std::string flat;
+  for (char c : t) flat += c == '\n' ? ' ' : c;
+  for (const std::string& value : {place, foreman}) {
+    size_t at = 0;
+    std::string word;
+    for (char c : value + " ") {
+      if (c != ' ') {
+        word += c;
+        continue;
+      }
+      size_t found = flat.find(word, at);
+      EXPECT_NE(found, std::string::npos) << word << "\n" << t;
+      if (found != std::string::npos) at = found + word.size();
+      word.clear();
+    }
+  }
+  // The other columns stay on the first line of a wrapping one.
+  std::string laidOut = pdfText(pdf);
+  size_t row = laidOut.find("WESTERN");
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_NE(laidOut.substr(row, laidOut.find('\n', row) - row).find("Bartholomew"), std::string::npos) << laidOut;
+  // Every column's text lies inside the page's width.
+  std::string bbox = run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
+  for (size_t at = bbox.find("xMax=\""); at != std::string::npos; at = bbox.find("xMax=\"", at + 1))
+    EXPECT_LE(std::stod(bbox.substr(at + 6)), pageWidth - 18) << bbox.substr(at - 80, 200);
+}
+
+// Columns are laid side by side within the page, each at least as wide as its heading; the page
+// turns landscape, and text columns narrow (their values wrapping), only as far as needed.
+TEST(ColumnarLayout, ColumnsFitThePageWithHeadingsWhole) {
+  using report::Orientation;
+  struct Case {
+    const char* name;
+    std::vector<reports::Column> columns;
+    Orientation orientation;
+    bool narrowed;  // some text column is narrower than its value's width
+  } cases[] = {
+      {"narrow", {{"Type", "projtype.type"}, {"Description", "projtype.descript"}}, Orientation::Portrait, false},
+      {"crew", {{"Crew", "rm3crew.crew"}, {"Description", "rm3crew.desc"}, {"Foreman", "rm3crew.foreman"},
+                {"Work Location", "rm3crew.workloc"}}, Orientation::Landscape, false},
+      {"far too wide", {{"Number", "", 12, "999999999.99", true}, {"First", "", 80}, {"Second", "", 80},
+                        {"Third", "", 80}, {"A heading longer than its values", "", 2}}, Orientation::Landscape, true},
+  };
+  report::Measurer m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::Layout l = reports::columnarLayout("t", "T", c.columns);
+    EXPECT_EQ(l.page.orientation, c.orientation);
+    const double room = report::pageSize(l.page).width - l.page.marginLeft - l.page.marginRight;
+    double right = 0;
+    bool narrowed = false;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+      const report::Element& h = l.pageHeader.elements[3 + i];
+      const report::Element& f = l.detail.elements[i];
+      ASSERT_EQ(h.text, c.columns[i].heading);
+      EXPECT_GE(h.width + 0.01, m.width(QString::fromStdString(h.text), h.font)) << h.text;
+      EXPECT_EQ(f.x, h.x);
+      EXPECT_EQ(f.stretch, !c.columns[i].right);  // text wraps, numbers never
+      EXPECT_GE(f.x, right);
+      right = f.x + f.width;
+      int chars = c.columns[i].chars;
+      if (chars > 8) narrowed |= f.width < m.width(QString(chars, QLatin1Char('n')), f.font) * 0.8;
+    }
+    EXPECT_LE(right, room + 0.01);
+    EXPECT_EQ(narrowed, c.narrowed);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "reports/reportform.h"
 #include "reports/selfiles.h"
 
 namespace {
@@ -18,7 +19,6 @@ using testout::run;
 struct FileSite : formtest::Site {
   FileSite() {
     reports::installReportServices(session.registry());
-    reports::registerTableListingLayouts(session.registry());
     table("filestat", {{{"tablename", text("TOWN")}, {"roadwork", text("Y")}, {"sign", text("Y")}},
                        {{"tablename", text("SKIPPED")}, {"roadwork", text("Y")}, {"skipit", text("Y")}},
                        {{"tablename", text("ANIMALS")}, {"sign", text("Y")}},
@@ -30,11 +30,13 @@ struct FileSite : formtest::Site {
 
 TEST(SelFiles, ModuleEntriesFilterTheListing) {
   FileSite s;
-  reports::SelFilesForm form(s.env());
+  reports::ReportForm form(s.env(), reports::tableListing());
   formtest::showActive(&form);
+  auto* moduleList = dynamic_cast<formclasses::BoundComboBox*>(form.criterionControl("selmod"));
+  ASSERT_NE(moduleList, nullptr);
   EXPECT_EQ(form.windowTitle(), "ZUV Table Listing");
-  EXPECT_EQ(form.moduleList->count(), 18);
-  EXPECT_EQ(form.moduleList->itemText(0), "All");
+  EXPECT_EQ(moduleList->count(), 18);
+  EXPECT_EQ(moduleList->itemText(0), "All");
   const std::string pdf = s.dir.path() + "/pdffiles/selfiles.pdf";
   EXPECT_EQ(form.pdfBox->text().toStdString(), pdf);
 
@@ -49,8 +51,8 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
-    form.moduleList->setCurrentIndex(c.entry);
-    emit form.moduleList->activated(c.entry);  // as the user picks it
+    moduleList->setCurrentIndex(c.entry);
+    emit moduleList->activated(c.entry);  // as the user picks it
     std::filesystem::remove(pdf);
     form.cmdCreate->click();
     EXPECT_EQ(form.reportfilename, c.layout);
@@ -73,10 +75,31 @@ TEST(SelFiles, ModuleEntriesFilterTheListing) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// The listing of all modules fits its seventeen flag columns on the page with each heading whole.
+TEST(SelFiles, EveryHeadingIsPrintedWhole) {
+  FileSite s;
+  reports::ReportForm form(s.env(), reports::tableListing());
+  formtest::showActive(&form);
+  const std::string pdf = form.pdfBox->text().toStdString();
+  form.cmdCreate->click();
+  std::string t = run("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  for (size_t l = t.find("\xEF\xAC\x82"); l != std::string::npos; l = t.find("\xEF\xAC\x82")) t.replace(l, 3, "fl");
+  size_t at = t.find("\nTable ");
+  ASSERT_NE(at, std::string::npos) << t;
+  ++at;
+  std::string headings = " " + t.substr(at, t.find('\n', at) - at) + " ";
+  for (const reports::ModuleFlag& m : reports::moduleFlags())
+    EXPECT_NE(headings.find(" " + m.field + " "), std::string::npos) << m.field << "\n" << headings;
+  std::string bbox = run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
+  for (size_t x = bbox.find("xMax=\""); x != std::string::npos; x = bbox.find("xMax=\"", x + 1))
+    EXPECT_LE(std::stod(bbox.substr(x + 6)), pageWidth - 18);
+}
+
 TEST(SelFiles, VariablesLiveWithTheForm) {
   FileSite s;
   {
-    reports::SelFilesForm form(s.env());
+    reports::ReportForm form(s.env(), reports::tableListing());
     EXPECT_EQ(s.session.text("selmod"), "All");
   }
   EXPECT_FALSE(s.session.vars().has("selmod"));

@@ -213,7 +213,7 @@ Instance Run::build(CompiledBand& band, std::vector<Evaluated>* values) {
       if (e.stretch) {
         w.lines = measure_.wrap(w.v.text, e.font, e.width);
         double h = w.lineHeight * double(w.lines.size());
-        w.growth = std::max(0.0, h - e.height);
+        w.growth = std::max(0.0, h - std::max(e.height, w.lineHeight));  // height 0 is one line
         inst.splittable = true;
       }
     }
@@ -229,7 +229,8 @@ Instance Run::build(CompiledBand& band, std::vector<Evaluated>* values) {
     double shift = 0;
     for (size_t k = 0; k < band.elements.size(); ++k) {
       const Element& s = *band.elements[k].element;
-      if (k != i && work[k].growth > 0 && e.y >= s.y + s.height - kEps) shift = std::max(shift, work[k].growth);
+      double below = s.y + std::max(s.height, work[k].lineHeight);
+      if (k != i && work[k].growth > 0 && e.y >= below - kEps) shift = std::max(shift, work[k].growth);
     }
     double y = e.y + shift;
     Primitive p;

@@ -33,6 +33,11 @@ double Measurer::lineHeight(const FontSpec& font) {
   return h;
 }
 
+double Measurer::width(const QString& text, const FontSpec& font) {
+  QFontMetricsF fm(makeFont(font), &device_);
+  return fm.horizontalAdvance(text) * 72.0 / kDpi;
+}
+
 std::vector<QString> Measurer::wrap(const QString& text, const FontSpec& font, double width) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "formclasses/formlayout.h"
 #include "formclasses/updaterows.h"
 #include "runtime/session.h"
 
@@ -61,7 +62,7 @@ int RptForm::execModal() {
 }
 
 void RptForm::finishDesign(QSize designed) {
-  resize(designed);
+  resize(layout() ? openingSize(this, designed) : designed);
   Resizable2.remember();
   installKeyPreview();
   refreshControls();

@@ -30,6 +30,7 @@ QfForm::~QfForm() = default;
 void QfForm::build(FormDef def) {
   def_ = std::move(def);
   openTables(def_.tables);
+  laid_.gridPop = [this](const std::string& grid, int item) { gridPop(grid, item); };
   Label1->setText(def_.title);
   auto* column = new QVBoxLayout(this);
   column->addWidget(Label1);

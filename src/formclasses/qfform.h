@@ -39,6 +39,8 @@ class QfForm : public QWidget, public FormCore {
 
   // The hook the set calls after Add and after every press of Edit.
   virtual void positioncursor() {}
+  // GridPop: entry `item` (from 1) of the shortcut menu of the grid `grid` was chosen.
+  virtual void gridPop(const std::string& grid, int item) { (void)grid, (void)item; }
 
   // Shows the form as its own window, maximised when the window-size rule says so.
   void showForm();

@@ -1,16 +1,19 @@
 #include "formclasses/formlayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QVBoxLayout>
 
 #include "formclasses/boundcontrols.h"
 #include "formclasses/formcore.h"
@@ -228,6 +231,37 @@ const FieldDef* FormLayout::fieldOf(const QWidget* w) const {
     for (const Placed& p : fields_)
       if (p.control == w) return &p.def;
   return nullptr;
+}
+
+void layOneColumn(QWidget* form, QLabel* title, FormLayout& laid, const FormDef& def) {
+  auto* column = new QVBoxLayout(form);
+  if (title) {
+    title->setText(def.title);
+    column->addWidget(title);
+  }
+  if (!def.pages.empty()) {
+    auto* p = new QWidget(form);
+    p->setObjectName(QStringLiteral("Page1"));
+    laid.layPage(p, def.pages.front().items);
+    column->addWidget(p, 1);
+  }
+  if (!def.buttons.empty()) column->addLayout(laid.buttonRow(form, def.buttons));
+}
+
+bool definitionLookupKey(QKeyEvent* e, const FormDef& def, const FormLayout& laid,
+                         const std::function<void(const LookupBehaviour&)>& run) {
+  if (e->modifiers() != Qt::NoModifier || (e->key() != Qt::Key_F5 && e->key() != Qt::Key_F6)) return false;
+  const size_t n = e->key() == Qt::Key_F5 ? 0 : 1;
+  const LookupBehaviour* b = n == 0 ? &def.lookup : &def.secondLookup;
+  if (const FieldDef* f = laid.fieldOf(QApplication::focusWidget()); f && f->lookups.size() > n) b = &f->lookups[n];
+  switch (b->mode) {
+    case LookupBehaviour::Mode::None: return false;
+    case LookupBehaviour::Mode::Swallowed: return true;
+    case LookupBehaviour::Mode::Dispatcher:
+      if (run) run(*b);
+      return true;
+  }
+  return false;
 }
 
 QSize openingSize(QWidget* window, QSize designed) {

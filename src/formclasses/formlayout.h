@@ -17,9 +17,12 @@
 
 #include "formclasses/formdef.h"
 
+class QKeyEvent;
+
 namespace formclasses {
 
 class FormCore;
+
 
 class FormLayout {
  public:
@@ -71,6 +74,15 @@ class FormLayout {
   std::vector<Placed> fields_;
   bool grows_ = false;
 };
+
+// Lays out a form of one page: its title label, the definition's first page and its buttons in
+// a column on `form`.
+void layOneColumn(QWidget* form, QLabel* title, FormLayout& laid, const FormDef& def);
+
+// The lookup keys of a form made from a definition: the behaviour for key F5 or F6 of the
+// field that has the focus, else the form's. True when the key was the form's to take.
+bool definitionLookupKey(QKeyEvent* e, const FormDef& def, const FormLayout& laid,
+                         const std::function<void(const LookupBehaviour&)>& run);
 
 // The size a laid-out window opens at: what its layout needs, and never less than `designed`.
 QSize openingSize(QWidget* window, QSize designed = {});

@@ -59,21 +59,6 @@ void QfForm::build(FormDef def) {
 
 bool QfForm::keyPress(QKeyEvent* e) { return definitionLookupKey(e, def_, laid_, runLookup_); }
 
-bool definitionLookupKey(QKeyEvent* e, const FormDef& def, const FormLayout& laid,
-                         const std::function<void(const LookupBehaviour&)>& run) {
-  if (e->modifiers() != Qt::NoModifier || (e->key() != Qt::Key_F5 && e->key() != Qt::Key_F6)) return false;
-  const size_t n = e->key() == Qt::Key_F5 ? 0 : 1;
-  const LookupBehaviour* b = n == 0 ? &def.lookup : &def.secondLookup;
-  if (const FieldDef* f = laid.fieldOf(QApplication::focusWidget()); f && f->lookups.size() > n) b = &f->lookups[n];
-  switch (b->mode) {
-    case LookupBehaviour::Mode::None: return false;
-    case LookupBehaviour::Mode::Swallowed: return true;
-    case LookupBehaviour::Mode::Dispatcher:
-      if (run) run(*b);
-      return true;
-  }
-  return false;
-}
 
 void QfForm::makeButtons(const std::string& mainAlias) {
   buttons_ = new RecordButtonSet(session(), tables(), mainAlias, env().caption, this);

@@ -77,9 +77,5 @@ class QfForm : public QWidget, public FormCore {
   LookupRunner runLookup_;
 };
 
-// The lookup keys of a form made from a definition: the behaviour for key F5 or F6 of the
-// field that has the focus, else the form's. True when the key was the form's to take.
-bool definitionLookupKey(QKeyEvent* e, const FormDef& def, const FormLayout& laid,
-                         const std::function<void(const LookupBehaviour&)>& run);
 
 }  // namespace formclasses

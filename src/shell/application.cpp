@@ -109,8 +109,6 @@ QMdiSubWindow* Application::addForm(QWidget* form) {
   QMdiSubWindow* w = window_.mdi()->addSubWindow(form);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->installEventFilter(new CloseGuard(w));
-  // The window opens at the size its form's layout needs: every field and button whole.
-  w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
   if (runtime::Session::markerExists(session_.programFolder(), "maxk.fxp"))
     w->showMaximized();
   else

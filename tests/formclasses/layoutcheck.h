@@ -73,6 +73,13 @@ inline std::vector<std::string> problems(QWidget* window) {
   return out;
 }
 
+// When ROADWORK_SHOTS names a folder, saves a picture of `w` there under `look`.
+inline void shot(const std::string& look, QWidget* w) {
+  const QByteArray shots = qgetenv("ROADWORK_SHOTS");
+  if (!shots.isEmpty())
+    w->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromStdString(look) + QStringLiteral(".png")));
+}
+
 // Makes the window with `make` at the present font and at twice its size, and checks it at its
 // opening size and at twice that. When ROADWORK_SHOTS names a folder, each look is saved there
 // as a picture.
@@ -94,9 +101,7 @@ inline void expectWhole(const std::string& name, const std::function<std::unique
       const std::string look = name + " at font x" + std::to_string(int(scale)) + ", " +
                                std::to_string(size.width()) + "x" + std::to_string(size.height());
       EXPECT_EQ(problems(w.get()), std::vector<std::string>{}) << look;
-      const QByteArray shots = qgetenv("ROADWORK_SHOTS");
-      if (!shots.isEmpty())
-        w->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QString::fromStdString(look) + QStringLiteral(".png")));
+      shot(look, w.get());
     }
   }
   QApplication::setFont(base);

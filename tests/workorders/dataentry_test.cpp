@@ -56,6 +56,7 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   EXPECT_EQ(type->text(), QStringLiteral("ROAD"));
   // Its window opens at a size that shows every field and button whole.
   EXPECT_EQ(layoutcheck::problems(form), std::vector<std::string>{});
+  layoutcheck::shot("projtype in the main window", &run.app().mainWindow());
 
   run.notifier.clear();
   QTest::mouseClick(form->buttons()->editButton(), Qt::LeftButton);

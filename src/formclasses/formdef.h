@@ -48,7 +48,7 @@ struct FieldDef {
   QString caption;  // "TYPE:"; empty: the control stands alone
   EntryRules rules;
   Kind kind = Kind::Text;
-  QString status;                // the status bar text while the control has the focus
+  QString status;                // the status bar text while the control has the focus or the pointer
   bool bound = true;
   bool readOnly = false;         // shown only, and skipped by Tab
   int chars = 0;                 // width in characters; 0: from the mask, else the field's width

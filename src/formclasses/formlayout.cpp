@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
@@ -35,6 +36,26 @@ namespace {
 // Past this many characters a field opens narrower than its contents and shows the rest as
 // the user types or the window grows.
 constexpr int kWidestOpening = 48;
+
+// Shows a control's status text in the status bar of its window while it has the focus.
+class StatusText : public QObject {
+ public:
+  StatusText(QWidget* control, QString text) : QObject(control), text_(std::move(text)) {
+    control->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+      QStatusTipEvent tip(e->type() == QEvent::FocusIn ? text_ : QString());
+      QApplication::sendEvent(o, &tip);
+    }
+    return false;
+  }
+
+ private:
+  QString text_;
+};
 
 }  // namespace
 
@@ -116,7 +137,10 @@ QWidget* FormLayout::makeControl(QWidget* parent, const FieldDef& f) {
       break;
     }
   }
-  if (!f.status.isEmpty()) w->setStatusTip(f.status);
+  if (!f.status.isEmpty()) {
+    w->setStatusTip(f.status);
+    new StatusText(w, f.status);
+  }
   keep(f.objectName(), w);
   return w;
 }

@@ -1,11 +1,13 @@
 // A form made from a definition: qfframe's pages with their captions, fields, frames and grids
 // as defined, the controls bound and edited through the record button set, the grid's shortcut
-// entries reaching the form's hook, the lookup keys as the form or the field defines them, and
-// a window that shows everything whole.
+// entries reaching the form's hook, the lookup keys as the form or the field defines them, a
+// field's status text, and a window that shows everything whole.
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -121,6 +123,18 @@ TEST_F(FormDefinition, LookupKeysAsTheFormOrTheFieldSays) {
   QTest::keyClick(desc, Qt::Key_F5);  // swallowed by the field
   EXPECT_EQ(form.looked, std::vector<std::string>{"zuvlpop:class"});
   EXPECT_TRUE(site.notifier.shown.empty());
+}
+
+TEST_F(FormDefinition, AFieldsStatusTextShowsWhileItHasTheFocus) {
+  QMainWindow window;
+  auto* form = new ClassesForm(site.env());
+  window.setCentralWidget(form);
+  QStatusBar* bar = window.statusBar();
+  formtest::showActive(&window);
+  form->findChild<QLineEdit*>("class")->setFocus();
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("The code"));
+  form->findChild<QLineEdit*>("desc")->setFocus();
+  EXPECT_EQ(bar->currentMessage(), QString());
 }
 
 TEST_F(FormDefinition, OpensWithEverythingWhole) {

@@ -1,7 +1,10 @@
 #include "formclasses/qfform.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include "runtime/dataenv.h"
 
@@ -24,6 +27,39 @@ QfForm::QfForm(const runtime::FormEnv& env, const std::string& name, const QStri
 
 QfForm::~QfForm() = default;
 
+void QfForm::build(FormDef def) {
+  def_ = std::move(def);
+  openTables(def_.tables);
+  laid_.gridPop = [this](const std::string& grid, int item) { gridPop(grid, item); };
+  Label1->setText(def_.title);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(Label1);
+  if (QTabWidget* frame = pageFrame()) {
+    while (frame->count() > 0) delete frame->widget(0);
+    for (size_t i = 0; i < def_.pages.size(); ++i) {
+      auto* p = new QWidget;
+      p->setObjectName(QStringLiteral("Page%1").arg(i + 1));
+      laid_.layPage(p, def_.pages[i].items);
+      frame->addTab(p, def_.pages[i].caption);
+    }
+    column->addWidget(frame, 1);
+  } else if (!def_.pages.empty()) {
+    auto* p = new QWidget(this);
+    p->setObjectName(QStringLiteral("Page1"));
+    laid_.layPage(p, def_.pages.front().items);
+    column->addWidget(p, 1);
+  }
+  if (!def_.mainAlias.empty()) {
+    makeButtons(def_.mainAlias);
+    column->addWidget(buttons_);
+  }
+  if (!def_.buttons.empty()) column->addLayout(laid_.buttonRow(this, def_.buttons));
+  finishDesign({});
+}
+
+bool QfForm::keyPress(QKeyEvent* e) { return definitionLookupKey(e, def_, laid_, runLookup_); }
+
+
 void QfForm::makeButtons(const std::string& mainAlias) {
   buttons_ = new RecordButtonSet(session(), tables(), mainAlias, env().caption, this);
   RecordButtonSet::Hooks& h = buttons_->hooks();
@@ -35,7 +71,7 @@ void QfForm::makeButtons(const std::string& mainAlias) {
 }
 
 void QfForm::finishDesign(QSize designed) {
-  resize(designed);
+  resize(layout() ? openingSize(this, designed) : designed);
   Resizable2.remember();
   installKeyPreview();
   if (buttons_) {

@@ -9,6 +9,11 @@ QfFrame::QfFrame(const runtime::FormEnv& env, const std::string& name, const QSt
   qfframe1->setObjectName(QStringLiteral("qfframe1"));
 }
 
+QfFrame::QfFrame(const runtime::FormEnv& env, FormDef def, runtime::SessionMode mode, QWidget* parent)
+    : QfFrame(env, def.name, def.caption, mode, parent) {
+  build(std::move(def));
+}
+
 void QfFrame::setPages(const QStringList& captions) {
   while (qfframe1->count() > 0) {
     QWidget* p = qfframe1->widget(0);

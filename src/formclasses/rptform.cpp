@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "formclasses/formlayout.h"
 #include "runtime/updaterows.h"
 #include "runtime/session.h"
 
@@ -62,7 +63,7 @@ int RptForm::execModal() {
 }
 
 void RptForm::finishDesign(QSize designed) {
-  resize(designed);
+  resize(layout() ? openingSize(this, designed) : designed);
   Resizable2.remember();
   installKeyPreview();
   refreshControls();

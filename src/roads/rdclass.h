@@ -2,20 +2,14 @@
 // by class code; no field has a lookup, so F10 and F11 do nothing.
 #pragma once
 
-#include <QKeyEvent>
-
 #include "formclasses/codeform.h"
 
 namespace roads {
 
-formclasses::CodeFormDef rdclassForm();
+formclasses::FormDef rdclassForm();
 
-// A road code-table form: the lookup keys do nothing at all.
-class RoadCodeForm : public formclasses::CodeForm {
- public:
-  using CodeForm::CodeForm;
-  bool keyPress(QKeyEvent* e) override { return e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6; }
-};
+// A road code-table form: its definition swallows the lookup keys.
+using RoadCodeForm = formclasses::CodeForm;
 
 class RdClassForm : public RoadCodeForm {
  public:

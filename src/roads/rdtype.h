@@ -6,7 +6,7 @@
 
 namespace roads {
 
-formclasses::CodeFormDef rdtypeForm();
+formclasses::FormDef rdtypeForm();
 
 class RdTypeForm : public RoadCodeForm {
  public:

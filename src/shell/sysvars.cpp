@@ -101,15 +101,7 @@ ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
   s.setNumber("cfpctfb", c.pctfb);
   s.setNumber("cfpctloh", c.pctloh);
   s.setNumber("cfpctmoh", c.pctmoh);
-  // The fields edited through copies: only what the user gave a value, or what the run has.
-  auto keep = [&](const char* name, const std::string& value) {
-    if (s.vars().has(name) || !runtime::rtrim(value).empty()) s.setText(name, value);
-  };
-  keep("cfaddr1", c.addr1Width ? runtime::padTo(c.addr1, std::max(c.addr1Width, c.addr1.size())) : c.addr1);
-  keep("cfaddr2", c.addr2Width ? runtime::padTo(c.addr2, std::max(c.addr2Width, c.addr2.size())) : c.addr2);
-  keep("cfphone", c.phone);
-  keep("cffax", c.fax);
-  s.setText("cfinvloc", runtime::padTo(c.invloc, 10));
+  applyInPlace(s, c);
 
   // Steps 5 to 7: the marker files, each in the folder its readers look in, as the folders now
   // stand; a new marker is a copy of fxpcopy.exe of the data location.
@@ -128,6 +120,17 @@ ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
     out.problems.push_back(std::string("The configuration could not be saved: ") + e.what());
   }
   return out;
+}
+
+void applyInPlace(runtime::Session& s, const SysVarsCopies& c) {
+  auto keep = [&](const char* name, const std::string& value) {
+    if (s.vars().has(name) || !runtime::rtrim(value).empty()) s.setText(name, value);
+  };
+  keep("cfaddr1", c.addr1Width ? runtime::padTo(c.addr1, std::max(c.addr1Width, c.addr1.size())) : c.addr1);
+  keep("cfaddr2", c.addr2Width ? runtime::padTo(c.addr2, std::max(c.addr2Width, c.addr2.size())) : c.addr2);
+  keep("cfphone", c.phone);
+  keep("cffax", c.fax);
+  s.setText("cfinvloc", runtime::padTo(c.invloc, 10));
 }
 
 bool commitLastWorkOrder(runtime::Session& s, xbase::Cursor& lnumber, const std::string& entered) {

@@ -208,21 +208,27 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
   return r;
 }
 
+formclasses::FormDef archiveForm(ArchiveForm::Kind kind) {
+  formclasses::FormDef d;
+  const bool backup = kind == ArchiveForm::Kind::Backup;
+  d.name = backup ? "databack" : "datarest";
+  d.caption = backup ? QStringLiteral("Back Up Data") : QStringLiteral("Restore Data");
+  d.title = backup ? QStringLiteral("Please place backup media in backup drive")
+                   : QStringLiteral("Please place media in drive for Restore");
+  d.buttons = {{"continue", QStringLiteral("&Continue")}, {"exit", QStringLiteral("&Exit")}};
+  d.lookup = d.secondLookup = formclasses::LookupBehaviour::swallowed();
+  return d;
+}
+
 ArchiveForm::ArchiveForm(const runtime::FormEnv& env, Kind kind, QWidget* parent)
     : RptForm(env, kind == Kind::Backup ? "databack" : "datarest",
               kind == Kind::Backup ? QStringLiteral("Back Up Data") : QStringLiteral("Restore Data"),
               runtime::SessionMode::Own, parent),
-      kind_(kind) {
-  Label1->setText(kind == Kind::Backup ? QStringLiteral("Please place backup media in backup drive")
-                                       : QStringLiteral("Please place media in drive for Restore"));
-  Label1->setGeometry(10, 14, 460, 30);
-  auto* group = new QWidget(this);
-  group->setObjectName(QStringLiteral("cmdopts"));
-  group->setGeometry(120, 70, 240, 40);
-  continueButton = new QPushButton(QStringLiteral("&Continue"), group);
-  continueButton->setGeometry(0, 0, 110, 32);
-  exitButton = new QPushButton(QStringLiteral("&Exit"), group);
-  exitButton->setGeometry(125, 0, 110, 32);
+      kind_(kind),
+      def_(archiveForm(kind)) {
+  formclasses::layOneColumn(this, Label1, laid_, def_);
+  continueButton = laid_.button("continue");
+  exitButton = laid_.button("exit");
   connect(continueButton, &QPushButton::clicked, this, [this] {
     prtwhere = "Continue";
     run();
@@ -232,10 +238,10 @@ ArchiveForm::ArchiveForm(const runtime::FormEnv& env, Kind kind, QWidget* parent
     prtwhere = "Exit";
     close();
   });
-  finishDesign(QSize(480, 130));
+  finishDesign({});
 }
 
-bool ArchiveForm::keyPress(QKeyEvent* e) { return e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6; }
+bool ArchiveForm::keyPress(QKeyEvent* e) { return formclasses::definitionLookupKey(e, def_, laid_, {}); }
 
 bool ArchiveForm::run() {
   runtime::Notifier& say = session().notifier();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formclasses/formlayout.h"
 #include "formclasses/rptform.h"
 
 namespace upkeep {
@@ -49,7 +50,12 @@ class ArchiveForm : public formclasses::RptForm {
 
  private:
   Kind kind_;
+  formclasses::FormDef def_;
+  formclasses::FormLayout laid_{this};
 };
+
+// The title and buttons of the two forms.
+formclasses::FormDef archiveForm(ArchiveForm::Kind kind);
 
 class DataBackForm : public ArchiveForm {
  public:

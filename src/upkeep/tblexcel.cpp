@@ -1,9 +1,11 @@
 #include "upkeep/tblexcel.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -17,30 +19,62 @@ namespace upkeep {
 
 using formclasses::BoundTextBox;
 
+formclasses::FormDef tblexcelForm() {
+  using formclasses::FieldDef;
+  formclasses::FormDef d;
+  d.name = "tblexcel";
+  d.caption = QStringLiteral("TBLEXCEL");
+  d.title = QStringLiteral(" Export Database Table to Excel");
+  d.tables = {{"xlsfile", "xlsfile.dbf", ""}};
+  d.items() = {
+      FieldDef{.source = "xlsfile.filename", .rules = {QString(), QStringLiteral("K")}, .chars = 60,
+               .beside = {"selectTable", QStringLiteral("&Select Table to Export")}, .name = "txtFile"},
+      FieldDef{.source = "folder", .bound = false, .chars = 60,
+               .beside = {"selectFolder", QStringLiteral("Folder for the Excel File")}, .name = "txtFolder"},
+  };
+  d.buttons = {{"continue", QStringLiteral("Continue")}, {"exit", QStringLiteral("Exit")}};
+  d.lookup = d.secondLookup = formclasses::LookupBehaviour::swallowed();
+  return d;
+}
+
+namespace {
+
+QSettings settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillfen"), QStringLiteral("roadwork")); }
+const QString kFolderKey = QStringLiteral("tblexcel/folder");
+
+}  // namespace
+
+QString rememberedExportFolder() { return settings().value(kFolderKey).toString(); }
+
+void rememberExportFolder(const QString& folder) {
+  QSettings s = settings();
+  s.setValue(kFolderKey, folder);
+}
+
+QString openingExportFolder(const runtime::Session& s, const QString& remembered, const QString& documents) {
+  if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) return remembered;
+  if (!documents.isEmpty() && QDir().mkpath(documents)) return documents;
+  return QString::fromStdString(s.dataFolder());
+}
+
 TblExcelForm::TblExcelForm(const runtime::FormEnv& env, QWidget* parent)
-    : RptForm(env, "tblexcel", QStringLiteral("TBLEXCEL"), runtime::SessionMode::Caller, parent) {
-  openTables({{"xlsfile", "xlsfile.dbf", ""}});
+    : RptForm(env, "tblexcel", QStringLiteral("TBLEXCEL"), runtime::SessionMode::Caller, parent),
+      def_(tblexcelForm()) {
+  openTables(def_.tables);
   xbase::Cursor& xls = tables().get("xlsfile");
   xls.setBuffering(xbase::Buffering::OptimisticTable);
   tables().select("xlsfile");
   bindPdfFileName();
 
-  Label1->setText(QStringLiteral(" Export Database Table to Excel"));
-  Label1->setGeometry(10, 10, 560, 30);
-  fileBox = bind(new BoundTextBox("xlsfile.filename", {QString(), QStringLiteral("K")}, this));
-  fileBox->setObjectName(QStringLiteral("txtFile"));
-  fileBox->setGeometry(20, 56, 540, 24);
-  selectButton = new QPushButton(QStringLiteral("&Select Table to Export"), this);
-  selectButton->setGeometry(20, 90, 200, 28);
-  folderBox = new QLineEdit(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), this);
-  folderBox->setObjectName(QStringLiteral("txtFolder"));
-  folderBox->setGeometry(20, 136, 540, 24);
-  folderButton = new QPushButton(QStringLiteral("Folder for the Excel File"), this);
-  folderButton->setGeometry(20, 170, 200, 28);
-  continueButton = new QPushButton(QStringLiteral("Continue"), this);
-  continueButton->setGeometry(340, 216, 100, 30);
-  exitButton = new QPushButton(QStringLiteral("Exit"), this);
-  exitButton->setGeometry(460, 216, 100, 30);
+  formclasses::layOneColumn(this, Label1, laid_, def_);
+  fileBox = static_cast<BoundTextBox*>(laid_.get<QLineEdit>("txtFile"));
+  selectButton = laid_.button("selectTable");
+  folderBox = laid_.get<QLineEdit>("txtFolder");
+  folderBox->setText(openingExportFolder(session(), rememberedExportFolder(),
+                                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+  folderButton = laid_.button("selectFolder");
+  continueButton = laid_.button("continue");
+  exitButton = laid_.button("exit");
 
   chooseTable = [this] {
     return QFileDialog::getOpenFileName(this, QStringLiteral("Select Table to Export"), QString(),
@@ -58,11 +92,13 @@ TblExcelForm::TblExcelForm(const runtime::FormEnv& env, QWidget* parent)
   });
   connect(folderButton, &QPushButton::clicked, this, [this] {
     QString chosen = chooseFolder ? chooseFolder() : QString();
-    if (!chosen.isEmpty()) folderBox->setText(chosen);
+    if (chosen.isEmpty()) return;
+    folderBox->setText(chosen);
+    rememberExportFolder(chosen);
   });
   connect(continueButton, &QPushButton::clicked, this, [this] { exportChosen(); });
   connect(exitButton, &QPushButton::clicked, this, [this] { close(); });
-  finishDesign(QSize(580, 262));
+  finishDesign({});
 }
 
 TblExcelForm::~TblExcelForm() {
@@ -72,7 +108,7 @@ TblExcelForm::~TblExcelForm() {
   }
 }
 
-bool TblExcelForm::keyPress(QKeyEvent* e) { return e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6; }
+bool TblExcelForm::keyPress(QKeyEvent* e) { return formclasses::definitionLookupKey(e, def_, laid_, {}); }
 
 std::string TblExcelForm::exportChosen() {
   runtime::Notifier& say = session().notifier();
@@ -104,8 +140,10 @@ std::string TblExcelForm::exportChosen() {
     copy.openIn(data, workName);  // the files go when the work area closes
     data.select(workName);
     try {
-      if (rows > 0)
+      if (rows > 0) {
         written = tblexcel(session(), folderBox->text().toStdString(), 1, openWorkbook);
+        if (!written.empty()) rememberExportFolder(folderBox->text());
+      }
       else
         say.wait("There are no records in that table", runtime::WaitKind::UntilKey);
     } catch (...) {

@@ -1,7 +1,9 @@
 // tblexcel: the form of System "Export Tables to Excel". It keeps the last table chosen in the
 // one-row table xlsfile, makes a work copy of the chosen table without its memo fields and rows
 // marked deleted in the data location, and hands the copy to the program tblexcel, which
-// writes the workbook into the chosen folder (by default the user's documents folder).
+// writes the workbook into the chosen folder. The form opens on the folder chosen last, kept
+// between runs, while it exists; else on the user's documents folder, made when it is missing;
+// else on the data location.
 #pragma once
 
 #include <QLineEdit>
@@ -9,9 +11,20 @@
 #include <functional>
 
 #include "formclasses/boundcontrols.h"
+#include "formclasses/formlayout.h"
+#include "formclasses/qfform.h"
 #include "formclasses/rptform.h"
 
 namespace upkeep {
+
+formclasses::FormDef tblexcelForm();
+
+// The folder the workbook goes to when the form opens: `remembered` while it is a folder, else
+// `documents` (made when missing), else the data location when that cannot be made.
+QString openingExportFolder(const runtime::Session& s, const QString& remembered, const QString& documents);
+// The folder chosen last, in the user's settings ("" when none), and its keeping.
+QString rememberedExportFolder();
+void rememberExportFolder(const QString& folder);
 
 class TblExcelForm : public formclasses::RptForm {
  public:
@@ -36,6 +49,10 @@ class TblExcelForm : public formclasses::RptForm {
   std::string exportChosen();
 
   bool keyPress(QKeyEvent* e) override;
+
+ private:
+  formclasses::FormDef def_;
+  formclasses::FormLayout laid_{this};
 };
 
 }  // namespace upkeep

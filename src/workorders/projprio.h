@@ -6,7 +6,7 @@
 
 namespace workorders {
 
-formclasses::CodeFormDef projprioForm();
+formclasses::FormDef projprioForm();
 
 class ProjPrioForm : public LookupCodeForm {
  public:

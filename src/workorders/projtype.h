@@ -5,7 +5,7 @@
 
 namespace workorders {
 
-formclasses::CodeFormDef projtypeForm();
+formclasses::FormDef projtypeForm();
 
 class ProjTypeForm : public LookupCodeForm {
  public:

@@ -14,15 +14,13 @@ using formtest::text;
 
 namespace {
 
-formclasses::CodeFormDef typeForm() {
-  formclasses::CodeFormDef d;
-  d.name = "projtype";
-  d.caption = QStringLiteral("PROJTYPE");
-  d.title = QStringLiteral("Types");
-  d.table = {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"};
-  d.fields = {{"type", QStringLiteral("TYPE:"), {QStringLiteral("XXXXXXXXXX"), {}}, false},
-              {"descript", QStringLiteral("Description:"), {}, false}};
-  return d;
+formclasses::FormDef typeForm() {
+  using formclasses::FieldDef;
+  return formclasses::codeTableForm(
+      "projtype", QStringLiteral("PROJTYPE"), QStringLiteral("Types"),
+      {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"},
+      {FieldDef{.source = "projtype.type", .caption = QStringLiteral("TYPE:"), .rules = {QStringLiteral("XXXXXXXXXX"), {}}},
+       FieldDef{.source = "projtype.descript", .caption = QStringLiteral("Description:")}});
 }
 
 struct Sessions : ::testing::Test {

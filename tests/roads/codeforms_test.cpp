@@ -1,5 +1,6 @@
 // The road class and surface type forms: their captions and fields, codes held whole, the
-// notes memo, the opening order, and lookup keys that do nothing at all.
+// notes memo, the opening order, lookup keys that do nothing at all, and a window that shows
+// every field and button whole.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "runtime/text.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
@@ -87,6 +89,11 @@ TEST_F(RoadForms, LookupKeysDoNothing) {
   }
   EXPECT_TRUE(site.notifier.shown.empty());
   EXPECT_EQ(site.session.text("popfield1"), " ");
+}
+
+TEST_F(RoadForms, OpenWithEveryFieldAndButtonWhole) {
+  layoutcheck::expectWhole("rdclass", [&] { return std::make_unique<roads::RdClassForm>(site.env()); });
+  layoutcheck::expectWhole("rdtype", [&] { return std::make_unique<roads::RdTypeForm>(site.env()); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "upkeep/backup.h"
 #include "xbase/table.h"
 
@@ -102,6 +103,12 @@ TEST(Restore, RefusesWhileATableIsOpenAndAsksFirst) {
   s.notifier.answers = {runtime::Answer::Yes};
   EXPECT_FALSE(rest.run());
   EXPECT_TRUE(s.notifier.sawText("The backup " + s.bak + "PDATA.ZIP was not found."));
+}
+
+TEST(Backup, FormsOpenWithTheirTitleAndButtonsWhole) {
+  BackupSite s;
+  layoutcheck::expectWhole("databack", [&] { return std::make_unique<upkeep::DataBackForm>(s.env()); });
+  layoutcheck::expectWhole("datarest", [&] { return std::make_unique<upkeep::DataRestForm>(s.env()); });
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "runtime/text.h"
 #include "upkeep/tblexcel.h"
 #include "upkeep/xlsexport.h"
@@ -178,6 +180,51 @@ TEST(TblExcel, NoTableSelected) {
   EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path()), "");
   EXPECT_TRUE(
       s.notifier.sawText("A table must be open in the currently selected work area\nin order for this program to work."));
+}
+
+TEST(TblExcel, OpensOnAFolderThatIsThere) {
+  formtest::Site s;
+  const std::string root = s.dir.path();
+  testutil::writeFile(root + "/plain", "x");
+  struct Case {
+    std::string remembered, documents, opens;
+    bool made;  // the documents folder is made
+  };
+  const Case cases[] = {
+      {root + "/DATA", root + "/docs1", root + "/DATA", false},          // the last choice, while it is there
+      {root + "/gone", root + "/docs2", root + "/docs2", true},           // else the documents folder, made
+      {"", root + "/plain/docs", s.session.dataFolder(), false},         // else the data location
+  };
+  for (const Case& c : cases) {
+    QString opens = upkeep::openingExportFolder(s.session, QString::fromStdString(c.remembered),
+                                                  QString::fromStdString(c.documents));
+    EXPECT_EQ(opens.toStdString(), c.opens) << c.remembered;
+    EXPECT_EQ(std::filesystem::is_directory(c.documents), c.made) << c.documents;
+  }
+}
+
+TEST(TblExcel, TheFolderChosenIsTheOneTheFormReopensOn) {
+  ExportSite s;
+  auto form = std::make_unique<upkeep::TblExcelForm>(s.env());
+  // On a fresh machine the documents folder is made, so the first export has somewhere to go.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(form->folderBox->text(), documents);
+  EXPECT_TRUE(QFileInfo(documents).isDir());
+  form->chooseFolder = [&] { return QString::fromStdString(s.docs); };
+  form->folderButton->click();
+  form.reset();
+  form = std::make_unique<upkeep::TblExcelForm>(s.env());
+  EXPECT_EQ(form->folderBox->text().toStdString(), s.docs);
+  // A remembered folder that has gone since: the documents folder again.
+  std::filesystem::remove_all(s.docs);
+  form.reset();
+  form = std::make_unique<upkeep::TblExcelForm>(s.env());
+  EXPECT_EQ(form->folderBox->text(), documents);
+}
+
+TEST(TblExcel, OpensWithEveryFieldAndButtonWhole) {
+  ExportSite s;
+  layoutcheck::expectWhole("tblexcel", [&] { return std::make_unique<upkeep::TblExcelForm>(s.env()); });
 }
 
 }  // namespace

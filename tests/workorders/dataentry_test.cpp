@@ -1,12 +1,13 @@
 // The type and priority forms as the program opens them: from their Data Entry bars, as MDI
 // children of the main window, with F10 arriving as the lookup key through the run's key
-// bindings.
+// bindings, at a size that shows them whole.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
+#include "formclasses/layoutcheck.h"
 #include "runtime/text.h"
 #include "locations/install.h"
 #include "shell/mainwindow.h"
@@ -42,6 +43,9 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   EXPECT_EQ(run.app().activeForm(), form);
   auto* type = form->findChild<QLineEdit*>("type");
   EXPECT_EQ(type->text(), QStringLiteral("ROAD"));
+  // Its window opens at a size that shows every field and button whole.
+  EXPECT_EQ(layoutcheck::problems(form), std::vector<std::string>{});
+  layoutcheck::shot("projtype in the main window", &run.app().mainWindow());
 
   run.notifier.clear();
   QTest::mouseClick(form->buttons()->editButton(), Qt::LeftButton);

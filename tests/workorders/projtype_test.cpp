@@ -12,6 +12,7 @@
 
 #include "runtime/text.h"
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
@@ -292,6 +293,13 @@ TEST(PriorityForm, FieldsAndNumbers) {
   QTest::mouseClick(form.buttons()->addButton(), Qt::LeftButton);
   EXPECT_EQ(t->refreshCount(), 2u);
   EXPECT_EQ(t->get(2, t->fieldIndex("priority")).asDecimal(), xbase::Decimal(0));
+}
+
+TEST_F(TypeForm, TypeAndPriorityFormsOpenWithEveryFieldAndButtonWhole) {
+  form.reset();
+  site.table("projprio", {{{"priority", num("1")}, {"descript", text("At once")}}});
+  layoutcheck::expectWhole("projtype", [&] { return std::make_unique<workorders::ProjTypeForm>(site.env(), lookupSet); });
+  layoutcheck::expectWhole("projprio", [&] { return std::make_unique<workorders::ProjPrioForm>(site.env(), lookupSet); });
 }
 
 }  // namespace

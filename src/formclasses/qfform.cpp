@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include "formclasses/dataenv.h"
+#include "runtime/session.h"
 
 namespace formclasses {
 
@@ -39,10 +40,9 @@ void QfForm::finishDesign(QSize designed) {
   Resizable2.remember();
   installKeyPreview();
   if (buttons_) {
-    if (xbase::Cursor* c = tables().find(buttons_->mainAlias())) {
+    if (tables().find(buttons_->mainAlias())) {
       tables().select(buttons_->mainAlias());
-      buttons_->TopFile = !c->eof();
-      buttons_->EndFile = c->eof();
+      buttons_->followPointer();
     }
     buttons_->ButtonRefresh();
     buttons_->NavRefresh();
@@ -75,15 +75,27 @@ void QfForm::revertForm() {
 }
 
 bool QfForm::mayClose() {
-  if (!editing() || !anyPending(tables())) return true;
-  return saveForm();
+  if (!editing()) return true;
+  // What is typed but not yet in the buffers counts as a change too.
+  const bool stored = storeControls();
+  if (stored && !anyPending(tables())) return true;
+  const runtime::Answer a = session().notifier().message(kSaveChangesQuestion, env().caption,
+                                                         runtime::Icon::Question, runtime::Buttons::YesNoCancel);
+  if (a == runtime::Answer::Yes) return saveForm();
+  if (a == runtime::Answer::No) {
+    revertForm();
+    return true;
+  }
+  return false;  // Cancel: the form stays open, still editing
 }
 
 void QfForm::refreshForm() {
-  if (buttons_)
+  if (buttons_) {
+    if (!editing()) buttons_->followPointer();
     buttons_->NavRefresh();
-  else
+  } else {
     refreshControls();
+  }
 }
 
 }  // namespace formclasses

@@ -18,6 +18,8 @@
 
 namespace formclasses {
 
+inline constexpr const char* kSaveChangesQuestion = "Do you want to save the changes you made?";
+
 class QfForm : public QWidget, public FormCore {
  public:
   QfForm(const FormEnv& env, const std::string& name, const QString& caption,
@@ -37,8 +39,9 @@ class QfForm : public QWidget, public FormCore {
   // Shows the form as its own window, maximised when the window-size rule says so.
   void showForm();
 
-  // FormActions: File > Save and Revert act as the set's Save and Revert; a form closed while
-  // editing saves first and stays open when what was typed could not be saved.
+  // FormActions: File > Save and Revert act as the set's Save and Revert. A form closed while
+  // it holds changes asks kSaveChangesQuestion: Yes saves (and stays open when what was typed
+  // could not be saved), No reverts, Cancel keeps it open and editing.
   bool saveForm() override;
   void revertForm() override;
   bool mayClose() override;

@@ -111,6 +111,7 @@ class Application {
   std::map<std::string, std::function<void()>> run_;
   std::map<std::string, std::function<bool()>> enabled_;
   std::vector<QAction*> windowList_;
+  QMetaObject::Connection activated_;
 };
 
 // The action files (one per group of pads) register their bars.

@@ -14,6 +14,7 @@ QfForm::QfForm(const FormEnv& env, const std::string& name, const QString& capti
   setObjectName(QString::fromStdString(name));
   setWindowTitle(caption);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  enterMovesOn = true;
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignCenter);

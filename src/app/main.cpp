@@ -1,9 +1,7 @@
 // roadwork: the program, started in the site's folder (its current folder). It builds the
 // session and runs the start-up; the modules' forms and programs are registered here so that
 // the menu bars that reach them are available.
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <functional>
 
 #include "formclasses/dataenv.h"
@@ -15,6 +13,7 @@
 #include "runtime/session.h"
 #include "shell/application.h"
 #include "shell/appdialogs.h"
+#include "shell/desktop.h"
 #include "shell/guiapp.h"
 #include "shell/indexdata.h"
 #include "shell/mainwindow.h"
@@ -99,9 +98,9 @@ int main(int argc, char** argv) {
   };
   // Reports: MakePDF and the spreadsheet converter of the report selection forms, the listings'
   // layouts, and the listings by their launchers' names.
-  reports::installReportServices([](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-  });
+  // A written spreadsheet opens in the desktop's program; when there is none the window says so.
+  auto openSpreadsheet = [&session](const std::string& path) { shell::openWithDesktop(path, session.notifier()); };
+  reports::installReportServices(openSpreadsheet);
   reports::registerListingLayouts();
   for (const reports::ListingDef& def : reports::codeListings())
     registry.add(def.launcher, [&, def] { runModal([&] { return new reports::ListingForm(formEnv, def); }); });
@@ -110,7 +109,13 @@ int main(int argc, char** argv) {
   registry.add("datarest", [&] { runModal([&] { return new systools::DataRestForm(formEnv); }); });
   systools::registerTableListingLayouts();
   registry.add("selfiles", [&] { runModal([&] { return new systools::SelFilesForm(formEnv); }); });
-  registry.add("tblexcel", [&] { runModal([&] { return new systools::TblExcelForm(formEnv); }); });
+  registry.add("tblexcel", [&] {
+    runModal([&] {
+      auto* form = new systools::TblExcelForm(formEnv);
+      form->openWorkbook = openSpreadsheet;
+      return form;
+    });
+  });
 
   shell::Startup startup(session, registry);
   switch (startup.run()) {

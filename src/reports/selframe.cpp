@@ -110,7 +110,9 @@ const report::Layout* SelectionForm::layoutNamed(const std::string& name) const 
 
 int SelectionForm::placeFrame(int top, int width, bool spreadsheet) {
   const int left = 20;
-  cmdGetDir = new QPushButton(QStringLiteral("&PDF File to be Created"), this);
+  // Access keys: Printer P, Screen S, Exit x, Create File C; the PDF chooser takes D and the
+  // spreadsheet L, so that no two buttons of the form share a key.
+  cmdGetDir = new QPushButton(QStringLiteral("P&DF File to be Created"), this);
   cmdGetDir->setObjectName(QStringLiteral("cmdGetDir"));
   cmdGetDir->setGeometry(left, top, 180, 28);
   pdfBox = bind(new formclasses::BoundTextBox("m.pdffilename", {QString(), QStringLiteral("K")}, this));
@@ -119,7 +121,7 @@ int SelectionForm::placeFrame(int top, int width, bool spreadsheet) {
   cmdCreate = new QPushButton(QStringLiteral("&Create File"), this);
   cmdCreate->setObjectName(QStringLiteral("cmdCreate"));
   cmdCreate->setGeometry(left, top + 40, 140, 30);
-  XLSCOM = new QPushButton(QStringLiteral("&Create XLS File"), this);
+  XLSCOM = new QPushButton(QStringLiteral("Create X&LS File"), this);
   XLSCOM->setObjectName(QStringLiteral("XLSCOM"));
   XLSCOM->setGeometry(left + 150, top + 40, 140, 30);
   for (QPushButton* b : {cmdCreate, XLSCOM}) {

@@ -29,11 +29,18 @@ inline constexpr const char* kIndexingCompleted = "Indexing completed";
 inline constexpr const char* kFileMaintenance = "File Maintenance In Progress - Please Wait";
 inline constexpr const char* kDuplicateAccount = "Please run Recalculate procedure - Duplicate record found";
 
-// zuvlidx: every index program in the catalogue's order, then delwork, then "Indexing completed".
+// zuvlidx: every index program in the catalogue's order, then delwork, then "Indexing completed"
+// when every table found was indexed. Otherwise the run ends with a notice that waits for a key
+// and names each table left as it was (in use) or not indexed in full (an error, already told).
 void indexDataFiles(runtime::Session& session);
 
+// The final notice of a run that left tables as they were or could not index them in full;
+// the names are the tables' titles.
+std::string notIndexedText(const std::vector<std::string>& inUse, const std::vector<std::string>& failed);
+
 // The index program of one catalogue table.
-void indexTable(runtime::Session& session, const data::TableDef& def);
+enum class IndexOutcome { Indexed, Missing, InUse, Failed };
+IndexOutcome indexTable(runtime::Session& session, const data::TableDef& def);
 
 // The folder a catalogue folder variable names: "" the current folder, "cfsysdrv" the program
 // folder, otherwise cfsysdrv + the variable (absolute, ending in '/').

@@ -3,9 +3,11 @@
 #include "common/command_output.h"
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "formclasses/formtest.h"
 #include "platform/report/measure.h"
@@ -122,6 +124,30 @@ TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
   EXPECT_NE(strings.find("Gravel road"), std::string::npos) << strings;
   EXPECT_EQ(strings.find("Deleted row"), std::string::npos);
   EXPECT_FALSE(form.isVisible());
+}
+
+// No two buttons of the form share an access key, so each key presses its button.
+TEST(Listings, AccessKeysPressTheirButtons) {
+  ListingSite s;
+  reports::ReportForm form(s.env(), *reports::findReport(s.session.registry(), "selwotyp"));
+  formtest::showActive(&form);
+  std::map<QChar, QString> keys;
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+    const QString t = b->text();
+    const qsizetype amp = t.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= t.size()) continue;
+    const QChar k = t.at(amp + 1).toUpper();
+    EXPECT_FALSE(keys.count(k)) << k.toLatin1() << ": " << t.toStdString() << " and " << keys[k].toStdString();
+    keys[k] = t;
+  }
+  EXPECT_EQ(keys.size(), 6u);
+  int chosen = 0;
+  form.choosePdf = [&] {
+    ++chosen;
+    return QString();
+  };
+  QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chosen == 1; }, 2000));  // a pressed key clicks after a moment
 }
 
 TEST(Listings, ChooserExitAndBadPdfPath) {

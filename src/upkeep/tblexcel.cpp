@@ -105,7 +105,7 @@ std::string TblExcelForm::exportChosen() {
     data.select(workName);
     try {
       if (rows > 0)
-        written = tblexcel(session(), folderBox->text().toStdString(), 1, openWorkbook);
+        written = exportSelectedTable(session(), folderBox->text().toStdString(), 1, openWorkbook);
       else
         say.wait("There are no records in that table", runtime::WaitKind::UntilKey);
     } catch (...) {

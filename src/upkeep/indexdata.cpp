@@ -203,7 +203,7 @@ std::unique_ptr<Table> holdWithoutIndex(const std::string& path) {
   if (t->indexOpen()) {
     t->index().deleteAllTags();
   } else if (!xbase::findCompanion(t->path(), ".cdx").empty()) {
-    remCdx(t->path(), folderOf(t->path()));
+    dropStructuralIndex(t->path(), folderOf(t->path()));
     t.reset();
     t = openExclusive(path);
     if (!t) return nullptr;
@@ -262,7 +262,7 @@ std::string catalogFolder(const runtime::Session& session, const std::string& fo
   return session.resolveFolder(session.text("cfsysdrv") + session.text(folderVar));
 }
 
-int remCdx(const std::string& tableFile, const std::string& indexFolder) {
+int dropStructuralIndex(const std::string& tableFile, const std::string& indexFolder) {
   std::string found = xbase::findFileNoCase(tableFile);
   if (found.empty()) return -1;
   try {

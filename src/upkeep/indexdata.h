@@ -50,7 +50,7 @@ std::string catalogFolder(const runtime::Session& session, const std::string& fo
 // file of its base name from `indexFolder`. 0 when done; -1, changing nothing, when the table file
 // does not exist or its flags byte cannot be read and written. Call it only on a table this
 // program holds exclusively (the index programs do), never on one another user may have open.
-int remCdx(const std::string& tableFile, const std::string& indexFolder);
+int dropStructuralIndex(const std::string& tableFile, const std::string& indexFolder);
 
 // delwork: the table files of cfsysdrv + cfz whose names begin with a digit or "_" are deleted
 // from the data location with their memo and index files, and every .FKY file of the program

@@ -398,7 +398,7 @@ TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
 TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
   Folders f;
   testutil::writeFile(f.data("gone.cdx"), "x");
-  EXPECT_EQ(upkeep::remCdx(f.data("gone.dbf"), f.data("")), -1);
+  EXPECT_EQ(upkeep::dropStructuralIndex(f.data("gone.dbf"), f.data("")), -1);
   EXPECT_TRUE(fs::exists(f.data("gone.cdx")));
 
   makeTable(f.data("town.dbf"), "town", {{{{"unit", "1"}}}}, true);
@@ -407,7 +407,7 @@ TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
     uint8_t flags = 0x07;
     file.writeAt(28, &flags, 1);
   }
-  EXPECT_EQ(upkeep::remCdx(f.data("TOWN.DBF"), f.data("")), 0);
+  EXPECT_EQ(upkeep::dropStructuralIndex(f.data("TOWN.DBF"), f.data("")), 0);
   EXPECT_FALSE(fs::exists(f.data("town.cdx")));
   EXPECT_EQ(uint8_t(testutil::readFile(f.data("town.dbf"))[28]), 0x06);
 }

@@ -28,7 +28,7 @@ TEST(ColumnLetter, FollowsTheSpreadsheetConvention) {
   const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},
                                                {78, "BZ"}, {79, "CA"}, {255, "IU"}, {256, "IV"}, {0, ""},
                                                {257, ""}};
-  for (auto [k, letters] : cases) EXPECT_EQ(upkeep::ColumnLetter(k), letters) << k;
+  for (auto [k, letters] : cases) EXPECT_EQ(upkeep::columnLetter(k), letters) << k;
 }
 
 TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
@@ -44,7 +44,7 @@ TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
     t.tm_wday = 1;
     t.tm_hour = c.hour;
     t.tm_min = c.min;
-    EXPECT_EQ(upkeep::cStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
+    EXPECT_EQ(upkeep::creationStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
   }
 }
 
@@ -157,27 +157,27 @@ TEST(TblExcel, MissingTableAndOverwriteQuestions) {
   std::string existing = s.docs + "/ITEMS.xlsx";
   { std::FILE* f = std::fopen(existing.c_str(), "w"); std::fputs("old", f); std::fclose(f); }
   s.notifier.answers = {runtime::Answer::No};
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.docs), "");
   EXPECT_EQ(std::filesystem::file_size(existing), 3u);
   EXPECT_TRUE(s.notifier.sawText("An Excel file by the name of ITEMS.xlsx\nalready exists at location:\n" + s.docs +
                                  "/\nDo you want to delete it now and replace it?"));
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   s.notifier.answers = {runtime::Answer::Yes, runtime::Answer::Yes};
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), existing);
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.docs), existing);
   EXPECT_TRUE(s.notifier.sawText("This will delete the exist file:\n" + existing + "\nAre you certain?"));
   EXPECT_GT(std::filesystem::file_size(existing), 3u);
   (void)c;
 
   // A folder that cannot take the file: a failure, and no success text.
   s.notifier.clear();
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path() + "/no/such/folder"), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.dir.path() + "/no/such/folder"), "");
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   EXPECT_EQ(s.notifier.messages().size(), 1u);
 }
 
 TEST(TblExcel, NoTableSelected) {
   formtest::Site s;
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path()), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.dir.path()), "");
   EXPECT_TRUE(
       s.notifier.sawText("A table must be open in the currently selected work area\nin order for this program to work."));
 }

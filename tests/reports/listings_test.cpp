@@ -13,7 +13,9 @@
 #include "platform/report/measure.h"
 #include "reports/codelists.h"
 #include "reports/columnar.h"
+#include "reports/install.h"
 #include "reports/reportform.h"
+#include "runtime/registry.h"
 
 namespace {
 
@@ -124,6 +126,39 @@ TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
   EXPECT_NE(strings.find("Gravel road"), std::string::npos) << strings;
   EXPECT_EQ(strings.find("Deleted row"), std::string::npos);
   EXPECT_FALSE(form.isVisible());
+}
+
+// What install() registers: every listing and the table listing as a selection form under its
+// launcher's name, their layouts among the registry's, and a converted spreadsheet handed to
+// the application to open.
+TEST(Listings, InstalledReportsOpenByNameAndHandTheirSpreadsheetToTheApplication) {
+  struct Host : runtime::RegistryHost {
+    std::vector<std::string> files;
+    void showForm(const runtime::FormEntry&) override {}
+    void openFile(const std::string& path) override { files.push_back(path); }
+  } host;
+  ListingSite s;
+  runtime::Registry& r = s.session.registry();
+  reports::install(r);
+  r.setHost(&host);
+  for (const char* name : {"selwotyp", "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "selfiles"}) {
+    ASSERT_NE(reports::findReport(r, name), nullptr) << name;
+    const runtime::FormEntry* entry = r.form(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->show, runtime::FormShow::Modal) << name;
+    for (const report::Layout& l : reports::findReport(r, name)->layouts)
+      EXPECT_NE(reports::layouts(r).find(l.name), nullptr) << l.name;
+  }
+  std::unique_ptr<runtime::FormActions> made(r.form("selclass")->make(s.env()));
+  auto* form = dynamic_cast<reports::ReportForm*>(made.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Road Class Table File Report Selection"));
+  formtest::showActive(form);
+  form->XLSCOM->click();
+  const std::string xlsx = reports::spreadsheetPath(*form, "rdclass");
+  ASSERT_TRUE(std::filesystem::exists(xlsx)) << testing::PrintToString(s.notifier.texts());
+  EXPECT_EQ(host.files, std::vector<std::string>{xlsx});
+  r.setHost(nullptr);
 }
 
 // No two buttons of the form share an access key, so each key presses its button.

@@ -9,7 +9,9 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
+#include "runtime/registry.h"
 #include "runtime/text.h"
+#include "upkeep/install.h"
 #include "upkeep/tblexcel.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/table.h"
@@ -137,6 +139,31 @@ TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
   EXPECT_EQ(runtime::alltrim(s.field("xlsfile", 1, "filename")), s.dir.path() + "/items.dbf");
   for (auto& e : std::filesystem::directory_iterator(s.data()))
     EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
+}
+
+// The export the registry opens hands its workbook to the application, which finds the
+// desktop's program for it (or says there is none).
+TEST(TblExcel, TheWorkbookGoesToTheApplicationToOpen) {
+  struct Host : runtime::RegistryHost {
+    std::vector<std::string> files;
+    void showForm(const runtime::FormEntry&) override {}
+    void openFile(const std::string& path) override { files.push_back(path); }
+  } host;
+  ExportSite s;
+  runtime::Registry& r = s.session.registry();
+  upkeep::install(r);
+  r.setHost(&host);
+  ASSERT_NE(r.form("tblexcel"), nullptr);
+  std::unique_ptr<runtime::FormActions> made(r.form("tblexcel")->make(s.env()));
+  auto* form = dynamic_cast<upkeep::TblExcelForm*>(made.get());
+  ASSERT_NE(form, nullptr);
+  form->folderBox->setText(QString::fromStdString(s.docs));
+  form->chooseTable = [&] { return QString::fromStdString(s.dir.path() + "/items.dbf"); };
+  form->selectButton->click();
+  const std::string out = form->exportChosen();
+  ASSERT_FALSE(out.empty()) << testing::PrintToString(s.notifier.texts());
+  EXPECT_EQ(host.files, std::vector<std::string>{out});
+  r.setHost(nullptr);
 }
 
 TEST(TblExcel, MissingTableAndOverwriteQuestions) {

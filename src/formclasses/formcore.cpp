@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "runtime/text.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 #include "xbase/file.h"
 
 namespace formclasses {

@@ -9,9 +9,9 @@
 
 #include "formclasses/browsewindow.h"
 #include "runtime/dataenv.h"
+#include "runtime/session.h"
 #include "runtime/text.h"
 #include "runtime/updaterows.h"
-#include "runtime/session.h"
 #include "xbase/error.h"
 
 namespace formclasses {

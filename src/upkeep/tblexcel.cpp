@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "runtime/text.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/error.h"
 #include "xbase/worktable.h"

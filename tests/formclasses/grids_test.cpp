@@ -8,10 +8,10 @@
 
 #include "formclasses/boundgrid.h"
 #include "formclasses/gridl1.h"
-#include "xbase/pointer_guard.h"
 #include "formclasses/roaddet.h"
 #include "formtest.h"
 #include "runtime/variables.h"
+#include "xbase/pointer_guard.h"
 
 using formtest::num;
 using formtest::text;

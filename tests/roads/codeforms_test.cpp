@@ -11,9 +11,9 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
-#include "runtime/text.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
+#include "runtime/text.h"
 
 using formtest::text;
 

@@ -14,8 +14,8 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
-#include "upkeep/indexdata.h"
 #include "site.h"
+#include "upkeep/indexdata.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"
 #include "xbase/table.h"

@@ -8,9 +8,9 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
+#include "site.h"
 #include "upkeep/indexdata.h"
 #include "upkeep/sysupdate.h"
-#include "site.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"
 #include "xbase/table.h"

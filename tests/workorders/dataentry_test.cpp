@@ -9,10 +9,10 @@
 #include <QPushButton>
 
 #include "formclasses/layoutcheck.h"
-#include "runtime/appnames.h"
-#include "runtime/text.h"
 #include "locations/install.h"
 #include "locations/zuvlpop.h"
+#include "runtime/appnames.h"
+#include "runtime/text.h"
 #include "shell/mainwindow.h"
 #include "shell/shell_test_util.h"
 #include "workorders/install.h"

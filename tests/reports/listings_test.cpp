@@ -10,6 +10,7 @@
 #include <map>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "platform/report/measure.h"
 #include "reports/codelists.h"
 #include "reports/columnar.h"
@@ -159,6 +160,16 @@ TEST(Listings, InstalledReportsOpenByNameAndHandTheirSpreadsheetToTheApplication
   ASSERT_TRUE(std::filesystem::exists(xlsx)) << testing::PrintToString(s.notifier.texts());
   EXPECT_EQ(host.files, std::vector<std::string>{xlsx});
   r.setHost(nullptr);
+}
+
+// Each listing's selection form opens showing its title, boxes and buttons whole, at 96 and at
+// 192 dots per inch, and enlarged.
+TEST(Listings, EachFormOpensWhole) {
+  ListingSite s;
+  for (const Expected& e : kListings)
+    layoutcheck::expectWhole(e.launcher, [&] {
+      return std::make_unique<reports::ReportForm>(s.env(), *reports::findReport(s.session.registry(), e.launcher));
+    });
 }
 
 // No two buttons of the form share an access key, so each key presses its button.

@@ -1,9 +1,11 @@
 #include "formclasses/boundcontrols.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
-#include "formclasses/text.h"
+#include "runtime/text.h"
 
 namespace formclasses {
 
@@ -28,7 +30,7 @@ void BoundTextBox::refresh() {
   applyRules();
   std::optional<xbase::Value> v = scope_ ? source_.read(*scope_) : std::nullopt;
   const xbase::FieldDef* f = scope_ ? source_.fieldDef(*scope_) : nullptr;
-  setText(v ? formclasses::displayText(*v, f) : QString());
+  setText(v ? runtime::displayText(*v, f) : QString());
   setCursorPosition(0);
   modified_ = false;
 }
@@ -37,9 +39,9 @@ bool BoundTextBox::store() {
   if (!modified_ || !scope_) return true;
   std::optional<xbase::Value> v;
   if (const xbase::FieldDef* f = source_.fieldDef(*scope_)) {
-    v = parseEntry(text(), *f);
+    v = runtime::parseEntry(text(), *f);
   } else if (std::optional<xbase::Value> now = source_.read(*scope_)) {
-    v = parseEntryLike(text(), *now);
+    v = runtime::parseEntryLike(text(), *now);
   } else {
     return false;
   }
@@ -69,9 +71,9 @@ void BoundComboBox::refresh() {
   std::optional<xbase::Value> v = scope_ ? source_.read(*scope_) : std::nullopt;
   int index = -1;
   if (v && v->type() == xbase::Value::Type::Character) {
-    std::string now = rtrim(v->str());
+    std::string now = runtime::rtrim(v->str());
     for (size_t i = 0; i < items_.size(); ++i)
-      if (rtrim(items_[i].value) == now) index = int(i);
+      if (runtime::rtrim(items_[i].value) == now) index = int(i);
   }
   setCurrentIndex(index);
   modified_ = false;
@@ -80,7 +82,7 @@ void BoundComboBox::refresh() {
 bool BoundComboBox::store() {
   if (!modified_ || !scope_ || currentIndex() < 0) return true;
   std::string value = items_[size_t(currentIndex())].value;
-  if (const xbase::FieldDef* f = source_.fieldDef(*scope_)) value = padTo(value, f->length);
+  if (const xbase::FieldDef* f = source_.fieldDef(*scope_)) value = runtime::padTo(value, f->length);
   if (!source_.write(*scope_, xbase::Value::character(value))) return false;
   modified_ = false;
   return true;
@@ -121,6 +123,7 @@ bool BoundCheckBox::store() {
 BoundEditBox::BoundEditBox(ControlSource source, QWidget* parent)
     : QPlainTextEdit(parent), source_(std::move(source)) {
   setObjectName(QString::fromStdString(source_.isField() ? source_.field() : source_.variable()));
+  setTabChangesFocus(true);  // Tab leaves the box; Ctrl+Tab types a tab
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!refreshing_) modified_ = true;
   });
@@ -131,8 +134,8 @@ void BoundEditBox::refresh() {
   refreshing_ = true;
   std::string text = v && v->type() == xbase::Value::Type::Character ? v->str() : std::string();
   const xbase::FieldDef* f = scope_ ? source_.fieldDef(*scope_) : nullptr;
-  if (f && !f->isMemo()) text = rtrim(text);
-  QString shown = fromTable(text);
+  if (f && !f->isMemo()) text = runtime::rtrim(text);
+  QString shown = runtime::fromTable(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   setPlainText(shown);
   refreshing_ = false;
@@ -143,14 +146,35 @@ bool BoundEditBox::store() {
   if (!modified_ || !scope_) return true;
   QString t = toPlainText();
   t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));  // memos keep the lines as FoxPro writes them
-  std::string bytes = toTable(t);
-  if (const xbase::FieldDef* f = source_.fieldDef(*scope_); f && !f->isMemo()) bytes = padTo(bytes, f->length);
+  std::string bytes = runtime::toTable(t);
+  if (const xbase::FieldDef* f = source_.fieldDef(*scope_); f && !f->isMemo()) bytes = runtime::padTo(bytes, f->length);
   if (!source_.write(*scope_, xbase::Value::character(bytes))) return false;
   modified_ = false;
   return true;
 }
 
+bool BoundEditBox::eventFilter(QObject* o, QEvent* e) {
+  // Ctrl+Tab, which the window area takes to switch windows, types a tab in the box. Seen by
+  // the application before the window area does, while the box has the focus.
+  if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && o == this) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::ControlModifier) {
+      e->accept();
+      if (e->type() == QEvent::KeyPress && !isReadOnly()) insertPlainText(QStringLiteral("\t"));
+      return true;
+    }
+  }
+  return QPlainTextEdit::eventFilter(o, e);
+}
+
+void BoundEditBox::focusInEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusInEvent(e);
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
 void BoundEditBox::focusOutEvent(QFocusEvent* e) {
+  qApp->removeEventFilter(this);
   QPlainTextEdit::focusOutEvent(e);
   store();
 }

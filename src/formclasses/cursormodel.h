@@ -4,9 +4,15 @@
 //
 // Rows are found lazily: the model knows the rows it has walked to so far and walks on in
 // batches when the view scrolls towards the end (canFetchMore/fetchMore), so a grid over a
-// table of 100,000 rows opens after reading one batch. Field values are kept in a row cache of
-// bounded size. Walking and reading put the cursor's pointer back where it stood; committed
-// rows without a pending change are read straight from the table without moving it at all.
+// table of 100,000 rows opens after reading one batch. It keeps a map from record number to
+// row. Field values are read a segment of rows at a time and kept in a cache of a bounded
+// number of segments. Walking and reading put the cursor's pointer back where it stood;
+// committed rows without a pending change are read straight from the table without moving it.
+//
+// A row the engine cannot read (a damaged field, a row cut off the end of the file, a row its
+// test fails on) stays in the grid, marked: its first cell says it cannot be read, its tool tip
+// gives the engine's message, and rowProblem() tells it. The walk goes on past it in record
+// order; in an index order a row that stops the walk ends the list there.
 //
 // The model does not watch the cursor: its owner calls reload() after the rows, the order or
 // the filter changed, and refreshRows() after values changed in place.
@@ -34,7 +40,8 @@ class CursorTableModel : public QAbstractTableModel {
   using RowTest = std::function<bool(const xbase::Cursor&)>;
 
   static constexpr int kBatch = 256;
-  static constexpr size_t kCacheRows = 4096;
+  static constexpr int kSegment = 64;            // rows whose values are read together
+  static constexpr size_t kCacheSegments = 64;
 
   explicit CursorTableModel(QObject* parent = nullptr);
 
@@ -51,6 +58,8 @@ class CursorTableModel : public QAbstractTableModel {
   int64_t recnoAt(int row) const;
   // The row showing `recno`, walking on as far as needed; -1 when it is not shown.
   int rowOf(int64_t recno);
+  // Why the row cannot be read (UTF-8); empty for a row that reads.
+  std::string rowProblem(int row) const;
   // Whether every row has been walked to.
   bool complete() const { return complete_; }
   // Walks to the end (a count of every row).
@@ -66,17 +75,35 @@ class CursorTableModel : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  std::vector<int64_t> walk(int64_t after, int count);
-  const std::vector<xbase::Value>& values(int64_t recno) const;
+  struct Found {
+    int64_t recno = 0;
+    std::string problem;  // why it cannot be read; empty when it can
+  };
+  struct RowValues {
+    std::vector<xbase::Value> values;
+    std::string problem;
+  };
+  using Segment = std::vector<RowValues>;
+
+  std::vector<Found> walk(int64_t after, int count);
+  // In record order, from `from` on: rows that do not read are taken as such until one reads
+  // (the cursor is left on it) or the table ends.
+  bool recoverFrom(int64_t from, std::vector<Found>& out, int count);
+  void append(std::vector<Found> more);
+  const RowValues& rowValues(int row) const;
+  RowValues read(int64_t recno) const;
+  void dropCache();
 
   xbase::Cursor* cursor_ = nullptr;
   std::vector<Column> columns_;
   std::vector<int> fieldIndex_;
   RowTest test_;
   std::vector<int64_t> rows_;
+  std::unordered_map<int64_t, int> rowOf_;          // record number -> row
+  std::unordered_map<int64_t, std::string> walkProblems_;  // rows the walk could not read
   bool complete_ = true;
-  mutable std::unordered_map<int64_t, std::vector<xbase::Value>> cache_;
-  mutable std::deque<int64_t> cacheOrder_;
+  mutable std::unordered_map<int, Segment> cache_;  // by segment number
+  mutable std::deque<int> cacheOrder_;
 };
 
 }  // namespace formclasses

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formclasses/binding.h"
-#include "formclasses/dataenv.h"
+#include "runtime/dataenv.h"
 #include "runtime/form_actions.h"
 
 class QKeyEvent;
@@ -27,18 +27,18 @@ bool opensMaximised(const runtime::Session& session);
 
 class FormCore : public runtime::FormActions {
  public:
-  FormCore(QWidget* self, const FormEnv& env, SessionMode mode);
+  FormCore(QWidget* self, const runtime::FormEnv& env, runtime::SessionMode mode);
   ~FormCore() override;
 
   runtime::Session& session() const { return *env_.session; }
-  const FormEnv& env() const { return env_; }
+  const runtime::FormEnv& env() const { return env_; }
   xbase::DataSession& tables() { return fd_.data(); }
   bool ownSession() const { return fd_.ownSession(); }
   const BindingScope& scope() const { return scope_; }
   QWidget* self() const { return self_; }
 
   // setdatapath, then the design's tables open; throws xbase::error when one is missing.
-  void openTables(const std::vector<TableSpec>& tables) { fd_.openTables(tables); }
+  void openTables(const std::vector<runtime::TableSpec>& tables) { fd_.openTables(tables); }
   void closeTables() { fd_.closeTables(); }
 
   // Registers a bound control of the form (it reads and writes through the form's scope).
@@ -64,6 +64,9 @@ class FormCore : public runtime::FormActions {
   // later are watched as they come).
   void installKeyPreview();
 
+  // Enter in a one-line field moves on to the next field, as Tab does (the data-entry forms).
+  bool enterMovesOn = false;
+
   // Activate: runs each time the form becomes the active window.
   virtual void activate() {}
 
@@ -73,8 +76,8 @@ class FormCore : public runtime::FormActions {
 
  protected:
   QWidget* self_;
-  FormEnv env_;
-  FormData fd_;
+  runtime::FormEnv env_;
+  runtime::FormData fd_;
   BindingScope scope_;
   std::vector<BoundControl*> controls_;
 

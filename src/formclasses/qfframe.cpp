@@ -2,11 +2,16 @@
 
 namespace formclasses {
 
-QfFrame::QfFrame(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+QfFrame::QfFrame(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
                  QWidget* parent)
     : QfForm(env, name, caption, mode, parent) {
   qfframe1 = new QTabWidget(this);
   qfframe1->setObjectName(QStringLiteral("qfframe1"));
+}
+
+QfFrame::QfFrame(const runtime::FormEnv& env, FormDef def, runtime::SessionMode mode, QWidget* parent)
+    : QfFrame(env, def.name, def.caption, mode, parent) {
+  build(std::move(def));
 }
 
 void QfFrame::setPages(const QStringList& captions) {

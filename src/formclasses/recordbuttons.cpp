@@ -8,10 +8,10 @@
 #include <QTextDocument>
 
 #include "formclasses/browsewindow.h"
-#include "formclasses/dataenv.h"
-#include "formclasses/text.h"
-#include "formclasses/updaterows.h"
+#include "runtime/dataenv.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
+#include "runtime/updaterows.h"
 #include "xbase/error.h"
 
 namespace formclasses {
@@ -72,7 +72,7 @@ void RecordButtonSet::clickBrowse() { hooks_.browse ? hooks_.browse() : browseAc
 void RecordButtonSet::clickPrint() { hooks_.print ? hooks_.print() : printAction(); }
 
 void RecordButtonSet::InitVars() {
-  initVars(data_);
+  runtime::initVars(data_);
   nWorkArea = data_.areaOf(mainAlias_);
 }
 
@@ -102,6 +102,7 @@ void RecordButtonSet::startEditing(bool adding) {
 void RecordButtonSet::endEditing() {
   EditMode = false;
   AddMode = false;
+  followPointer();
   ButtonRefresh();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
@@ -116,7 +117,7 @@ void RecordButtonSet::addAction() {
   // Save.
   if (hooks_.storeControls && !hooks_.storeControls()) return;
   bool saved = hooks_.updateRows ? hooks_.updateRows() : UpdateRows();
-  if (!saved && anyPending(data_)) {
+  if (!saved && runtime::anyPending(data_)) {
     // Nothing was written: the typing stays, and so does editing, for another try or Revert.
     if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
     return;
@@ -177,6 +178,7 @@ void RecordButtonSet::deleteAction() {
     // The row could not be deleted: it stays as it was.
     c->tableRevert(false);
   }
+  followPointer();
   ButtonRefresh();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
@@ -186,6 +188,7 @@ void RecordButtonSet::browseAction() {
   if (!c) return;
   BrowseWindow w(*c, QString::fromStdString(mainAlias_), window());
   if (w.exec() == QDialog::Accepted && w.chosen() != 0) c->go(w.chosen());
+  followPointer();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
 
@@ -197,7 +200,7 @@ void RecordButtonSet::printAction() {
     for (int i = 0; i < c->table().fieldCount(); ++i) {
       const xbase::FieldDef& f = c->table().field(i);
       html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
-                  .arg(QString::fromStdString(f.name).toHtmlEscaped(), displayText(c->get(i), &f).toHtmlEscaped());
+                  .arg(QString::fromStdString(f.name).toHtmlEscaped(), runtime::displayText(c->get(i), &f).toHtmlEscaped());
     }
   }
   html += QStringLiteral("</table>");
@@ -224,6 +227,33 @@ void RecordButtonSet::NavRefresh() {
   prev_->setEnabled(!EditMode && !TopFile);
   next_->setEnabled(!EditMode && !EndFile);
   end_->setEnabled(!EditMode && !EndFile);
+}
+
+void RecordButtonSet::followPointer() {
+  xbase::Cursor* c = data_.inArea(nWorkArea);
+  if (!c) return;
+  try {
+    if (c->eof()) {
+      EndFile = true;
+      TopFile = c->recCount() == 0;
+      return;
+    }
+    if (c->bof()) {
+      TopFile = true;
+      EndFile = false;
+      return;
+    }
+    // A look at the neighbours, and back to the row.
+    const int64_t here = c->recno();
+    c->skip(-1);
+    TopFile = c->bof();
+    c->go(here);
+    c->skip(1);
+    EndFile = c->eof();
+    c->go(here);
+  } catch (const xbase::error&) {
+    TopFile = EndFile = false;  // the moves stay offered; Navigate reports what fails
+  }
 }
 
 bool RecordButtonSet::navigateTo(const std::string& direction) {
@@ -264,6 +294,6 @@ bool RecordButtonSet::Navigate(const std::string& direction) {
   return true;
 }
 
-bool RecordButtonSet::UpdateRows() { return updateRows(data_, session_.notifier(), title_); }
+bool RecordButtonSet::UpdateRows() { return runtime::updateRows(data_, session_.notifier(), title_); }
 
 }  // namespace formclasses

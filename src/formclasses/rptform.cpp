@@ -2,27 +2,28 @@
 
 #include <QResizeEvent>
 
-#include "formclasses/updaterows.h"
+#include "formclasses/formlayout.h"
 #include "runtime/session.h"
+#include "runtime/updaterows.h"
 
 namespace formclasses {
 
-namespace {
-ReportServices g_services;
+void setReportServices(runtime::Registry& registry, ReportServices s) {
+  registry.part<ReportServices>() = std::move(s);
 }
 
-void setReportServices(ReportServices s) { g_services = std::move(s); }
-const ReportServices& reportServices() { return g_services; }
+const ReportServices* reportServices(const runtime::Registry& registry) { return registry.findPart<ReportServices>(); }
 
 bool SheetConverter::start() {
   std::string before = form_.prtwhere;
   form_.prtwhere = "XLS";
-  bool ok = g_services.toSpreadsheet && g_services.toSpreadsheet(form_, alias_, layout_);
+  const ReportServices* services = reportServices(form_.session().registry());
+  bool ok = services && services->toSpreadsheet && services->toSpreadsheet(form_, alias_, layout_);
   form_.prtwhere = before;
   return ok;
 }
 
-RptForm::RptForm(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+RptForm::RptForm(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
                  QWidget* parent)
     : QDialog(parent), FormCore(this, env, mode) {
   setObjectName(QString::fromStdString(name));
@@ -51,7 +52,8 @@ void RptForm::setDefaultPdfFileName() { session().setText("pdffilename", default
 void RptForm::releasePdfFileName() { session().vars().remove("pdffilename"); }
 
 bool RptForm::MakePDF() {
-  return g_services.makePdf && g_services.makePdf(*this, reportfilename, session().text("pdffilename"));
+  const ReportServices* services = reportServices(session().registry());
+  return services && services->makePdf && services->makePdf(*this, reportfilename, session().text("pdffilename"));
 }
 
 int RptForm::execModal() {
@@ -61,7 +63,7 @@ int RptForm::execModal() {
 }
 
 void RptForm::finishDesign(QSize designed) {
-  resize(designed);
+  resize(layout() ? openingSize(this, designed) : designed);
   Resizable2.remember();
   installKeyPreview();
   refreshControls();
@@ -74,7 +76,7 @@ void RptForm::resizeEvent(QResizeEvent* e) {
 
 bool RptForm::saveForm() {
   storeControls();
-  return updateRows(tables(), session().notifier(), env().caption);
+  return runtime::updateRows(tables(), session().notifier(), env().caption);
 }
 
 void RptForm::revertForm() {

@@ -17,13 +17,14 @@
 
 #include "formclasses/formcore.h"
 #include "formclasses/resizable.h"
+#include "runtime/registry.h"
 
 namespace formclasses {
 
 class RptForm;
 
-// The report engine's side of MakePDF and of the converter, supplied when the program is put
-// together; without it both report that they could not run.
+// The report engine's side of MakePDF and of the converter, kept in the session's registry by
+// the report subsystem's install; without it both report that they could not run.
 struct ReportServices {
   // Prints `layout` over the form's tables as selected, ordered and filtered into `pdfFile`.
   std::function<bool(RptForm& form, const std::string& layout, const std::string& pdfFile)> makePdf;
@@ -31,8 +32,8 @@ struct ReportServices {
   // spreadsheet file.
   std::function<bool(RptForm& form, const std::string& alias, const std::string& layout)> toSpreadsheet;
 };
-void setReportServices(ReportServices s);
-const ReportServices& reportServices();
+void setReportServices(runtime::Registry& registry, ReportServices s);
+const ReportServices* reportServices(const runtime::Registry& registry);
 
 // The report-to-spreadsheet converter member: the caller names the table's alias in proper
 // case ("Moptab") and the layout's file name, then starts the conversion.
@@ -53,7 +54,7 @@ class SheetConverter {
 
 class RptForm : public QDialog, public FormCore {
  public:
-  RptForm(const FormEnv& env, const std::string& name, const QString& caption, SessionMode mode,
+  RptForm(const runtime::FormEnv& env, const std::string& name, const QString& caption, runtime::SessionMode mode,
           QWidget* parent = nullptr);
   ~RptForm() override;
 

@@ -3,6 +3,7 @@
 #include "lookups/context.h"
 #include "lookups/targets.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 
 namespace lookups {
 
@@ -34,7 +35,7 @@ Outcome resolve(const DispatcherDef& d, const std::string& name, const runtime::
     return Outcome{Outcome::Kind::Notice, a.notFound};
   if (!a.notice.empty()) return Outcome{Outcome::Kind::Notice, a.notice};
   if (!a.configVar.empty())
-    return trimName(session.text(a.configVar)) == a.configText ? of(a.step) : of(a.otherwise);
+    return runtime::rtrim(session.text(a.configVar)) == a.configText ? of(a.step) : of(a.otherwise);
   return of(a.step);
 }
 

@@ -1,7 +1,7 @@
 #include "lookups/lookups.h"
 
-#include "formclasses/datapath.h"
-#include "formclasses/order.h"
+#include "runtime/datapath.h"
+#include "runtime/order.h"
 #include "lookups/pickerdialog.h"
 #include "runtime/notifier.h"
 #include "xbase/error.h"
@@ -92,7 +92,7 @@ void Lookups::openPicker(const std::string& first, const std::string& popfield, 
     const PickerDef* def = picker(name);
     if (!def) return;
     xbase::DataSession& data = *ctx.data;
-    const std::string path = formclasses::tableFile(*ctx.session, def->table);
+    const std::string path = runtime::tableFile(*ctx.session, def->table);
     const std::string alias = viewAlias(data, def->alias);
     xbase::Cursor& view = data.open(path, alias);
     struct CloseView {
@@ -100,7 +100,7 @@ void Lookups::openPicker(const std::string& first, const std::string& popfield, 
       std::string a;
       ~CloseView() { d.close(a); }
     } closeView{data, alias};
-    formclasses::setOrder(view, def->order);
+    runtime::setOrder(view, def->order);
     if (def->filter) view.setFilter([def, &ctx](const xbase::Cursor& row) { return def->filter(row, ctx); });
     view.goTop();
     data.select(alias);

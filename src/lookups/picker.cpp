@@ -1,6 +1,7 @@
 #include "lookups/picker.h"
 
 #include "lookups/targets.h"
+#include "runtime/text.h"
 
 namespace lookups {
 
@@ -35,7 +36,7 @@ xbase::Value rowValue(const xbase::Cursor& row, const std::string& field) {
 }
 
 bool blankValue(const xbase::Value& v) {
-  if (v.type() == xbase::Value::Type::Character) return v.str().find_first_not_of(' ') == std::string::npos;
+  if (v.type() == xbase::Value::Type::Character) return runtime::isBlank(v.str());
   return v.empty();
 }
 
@@ -50,8 +51,8 @@ bool guardHolds(const Assignment& a, const xbase::Value& source, const LookupCon
     }
     case Guard::OwnerIs:
     case Guard::OwnerIsNot: {
-      std::string owner = trimName(ctx.session->text("cfcompany"));
-      if (a.ownerChars > 0 && owner.size() > size_t(a.ownerChars)) owner.resize(size_t(a.ownerChars));
+      std::string owner = runtime::rtrim(ctx.session->text("cfcompany"));
+      if (a.ownerChars > 0) owner = runtime::cutTo(std::move(owner), size_t(a.ownerChars));
       bool is = owner == a.ownerText;
       return a.guard == Guard::OwnerIs ? is : !is;
     }
@@ -71,7 +72,7 @@ void put(const LookupContext& ctx, const std::string& target, const xbase::Value
 }  // namespace
 
 void applyChoice(const PickerDef& def, const xbase::Cursor& row, const std::string& target, const LookupContext& ctx) {
-  const std::string name = trimName(target);
+  const std::string name = runtime::rtrim(target);
   const xbase::Value key = rowValue(row, def.keyField);
   bool decided = false;
   for (const TargetRule& r : def.targets) {

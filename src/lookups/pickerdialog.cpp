@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "formclasses/cursormodel.h"
-#include "formclasses/order.h"
+#include "runtime/order.h"
 #include "xbase/error.h"
 
 namespace lookups {
@@ -85,7 +85,7 @@ void PickerDialog::sortBy(const SortButton& b) {
     accept();
     return;
   }
-  formclasses::setOrder(view_, b.order);
+  runtime::setOrder(view_, b.order);
   view_.goTop();
   model_->reload();
   if (model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0, 0));

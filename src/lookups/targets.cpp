@@ -2,19 +2,15 @@
 
 #include <cctype>
 
+#include "runtime/text.h"
 #include "xbase/error.h"
 
 namespace lookups {
 
-std::string trimName(const std::string& name) {
-  size_t end = name.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
-}
-
-bool nameIs(const std::string& name, const std::string& text) { return trimName(name) == trimName(text); }
+bool nameIs(const std::string& name, const std::string& text) { return runtime::rtrim(name) == runtime::rtrim(text); }
 
 bool stemAt(const std::string& name, int position, const std::string& stem, bool endsAfter, bool ignoreCase) {
-  std::string n = trimName(name);
+  std::string n = runtime::rtrim(name);
   if (position < 1) return false;
   size_t from = size_t(position - 1);
   if (n.size() < from + stem.size()) return false;
@@ -31,7 +27,7 @@ bool stemAt(const std::string& name, int position, const std::string& stem, bool
 }
 
 bool splitField(const std::string& name, std::string& alias, std::string& field) {
-  std::string n = trimName(name);
+  std::string n = runtime::rtrim(name);
   size_t dot = n.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 >= n.size()) return false;
   alias = n.substr(0, dot);
@@ -46,7 +42,7 @@ std::optional<xbase::Value> readTarget(const LookupContext& ctx, const std::stri
     if (!c || c->fieldIndex(field) < 0) return std::nullopt;
     return c->get(c->fieldIndex(field));
   }
-  const xbase::Value* v = ctx.session->vars().get(trimName(name));
+  const xbase::Value* v = ctx.session->vars().get(runtime::rtrim(name));
   if (!v) return std::nullopt;
   return *v;
 }
@@ -58,13 +54,12 @@ std::optional<xbase::Value> forField(const xbase::FieldDef& f, const xbase::Valu
   using T = xbase::Value::Type;
   if (f.isCharacter()) {
     std::string s = v.type() == T::Character ? v.str() : v.toText();
-    s.resize(f.length, ' ');
-    return xbase::Value::character(s);
+    return xbase::Value::character(runtime::padTo(std::move(s), f.length));
   }
   if (f.type == 'N' || f.type == 'F') {
     if (v.isNumeric()) return xbase::Value::number(v.asDecimal().round(f.decimals));
     if (v.type() == T::Character) {
-      auto d = xbase::Decimal::parse(v.str().find_first_not_of(' ') == std::string::npos ? "0" : v.str());
+      auto d = xbase::Decimal::parse(runtime::isBlank(v.str()) ? "0" : v.str());
       if (!d) return std::nullopt;
       return xbase::Value::number(d->round(f.decimals));
     }
@@ -93,7 +88,7 @@ bool writeField(const LookupContext& ctx, const std::string& name, const xbase::
 }
 
 bool storeVariable(const LookupContext& ctx, const std::string& name, const xbase::Value& v) {
-  std::string n = trimName(name);
+  std::string n = runtime::rtrim(name);
   if (n.empty() || !ctx.session->vars().has(n)) return false;
   ctx.session->vars().set(n, v);
   return true;

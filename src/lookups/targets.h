@@ -15,7 +15,6 @@
 
 namespace lookups {
 
-std::string trimName(const std::string& name);
 // The whole name equals `text` (case included, trailing blanks ignored).
 bool nameIs(const std::string& name, const std::string& text);
 // The characters from `position` (1-based), as many as the stem has, equal the stem; with

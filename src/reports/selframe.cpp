@@ -2,19 +2,24 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
-#include "formclasses/text.h"
-#include "platform/report/printing.h"
+#include "reports/reportdef.h"
+#include "runtime/registry.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 
 namespace reports {
 
 namespace {
-std::function<void(const std::string&)> g_openFile;
-
 void sayFailure(formclasses::RptForm& form, const report::Outcome& o) {
   if (!o.ok && !o.cancelled) form.session().notifier().message(o.message, form.env().caption, runtime::Icon::Stop);
+}
+
+const report::Layout* layoutOf(const formclasses::RptForm& form, const std::string& name) {
+  if (auto* s = dynamic_cast<const SelectionForm*>(&form)) return s->layoutNamed(name);
+  return layouts(form.session().registry()).find(name);
 }
 }  // namespace
 
@@ -31,32 +36,34 @@ report::RunOptions runOptions(const runtime::Session& session) {
 }
 
 std::string spreadsheetPath(const formclasses::RptForm& form, const std::string& alias) {
-  std::string pdf = formclasses::alltrim(form.session().vars().has("pdffilename") ? form.session().text("pdffilename") : "");
+  std::string pdf = runtime::alltrim(form.session().vars().has("pdffilename") ? form.session().text("pdffilename") : "");
   std::string folder = pdf.empty() ? form.session().currentFolder() + "pdffiles"
                                    : QFileInfo(QString::fromStdString(pdf)).absolutePath().toStdString();
   return folder + "/" + properCase(alias) + ".xlsx";
 }
 
-void installReportServices(std::function<void(const std::string&)> openFile) {
-  g_openFile = std::move(openFile);
+report::LayoutRegistry& layouts(runtime::Registry& registry) { return registry.part<report::LayoutRegistry>(); }
+
+void installReportServices(runtime::Registry& registry, std::function<void(const std::string&)> openFile) {
   formclasses::ReportServices s;
   s.makePdf = [](formclasses::RptForm& form, const std::string& layout, const std::string& pdfFile) {
-    const report::Layout* l = report::layouts().find(layout);
+    const report::Layout* l = layoutOf(form, layout);
     xbase::Cursor* rows = form.tables().selected();
     report::Outcome o;
     if (!l)
       o = report::Outcome::failure("Report layout '" + layout + "' is not defined");
     else if (!rows)
       o = report::Outcome::failure("No table is selected for the report " + layout);
-    else if (formclasses::alltrim(pdfFile).empty())
+    else if (runtime::alltrim(pdfFile).empty())
       o = report::Outcome::failure("No PDF file is named: choose the PDF File to be Created first.");
     else
-      o = report::makePdf(*l, form.tables(), *rows, formclasses::alltrim(pdfFile), runOptions(form.session()));
+      o = produce(*l, form.tables(), *rows, Output::Pdf, runOptions(form.session()), {runtime::alltrim(pdfFile)});
     sayFailure(form, o);
     return o.ok;
   };
-  s.toSpreadsheet = [](formclasses::RptForm& form, const std::string& alias, const std::string& layout) {
-    const report::Layout* l = report::layouts().find(layout);
+  s.toSpreadsheet = [openFile = std::move(openFile)](formclasses::RptForm& form, const std::string& alias,
+                                                     const std::string& layout) {
+    const report::Layout* l = layoutOf(form, layout);
     xbase::Cursor* rows = form.tables().find(alias);
     report::Outcome o;
     const std::string path = spreadsheetPath(form, alias);
@@ -65,17 +72,17 @@ void installReportServices(std::function<void(const std::string&)> openFile) {
     else if (!rows)
       o = report::Outcome::failure("The table " + alias + " is not open");
     else
-      o = report::makeXlsx(*l, form.tables(), *rows, path, properCase(alias), runOptions(form.session()));
+      o = produce(*l, form.tables(), *rows, Output::Spreadsheet, runOptions(form.session()), {path, properCase(alias)});
     sayFailure(form, o);
-    if (o.ok && g_openFile) g_openFile(path);
+    if (o.ok && openFile) openFile(path);
     return o.ok;
   };
-  formclasses::setReportServices(std::move(s));
+  formclasses::setReportServices(registry, std::move(s));
 }
 
-SelectionForm::SelectionForm(const formclasses::FormEnv& env, const std::string& formName, const QString& caption,
+SelectionForm::SelectionForm(const runtime::FormEnv& env, const std::string& formName, const QString& caption,
                              QWidget* parent)
-    : RptForm(env, formName, caption, formclasses::SessionMode::Own, parent), vars_(*env.session) {
+    : RptForm(env, formName, caption, runtime::SessionMode::Own, parent), vars_(*env.session) {
   if (!tables().variables()) tables().setVariables(&vars_);
   bindPdfFileName();
   choosePdf = [this] {
@@ -84,7 +91,7 @@ SelectionForm::SelectionForm(const formclasses::FormEnv& env, const std::string&
   };
   present = [this](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& c, const report::RunOptions& o,
                    bool toPrinter) {
-    return toPrinter ? report::printReport(l, d, c, o, this) : report::previewReport(l, d, c, o, this);
+    return produce(l, d, c, toPrinter ? Output::Printer : Output::Screen, o, {{}, {}, this});
   };
 }
 
@@ -98,50 +105,71 @@ const xbase::Value* SelectionForm::Variables::find(std::string_view name) const 
   return session_.vars().get(name);
 }
 
-int SelectionForm::placeFrame(int top, int width) {
-  const int left = 20;
-  cmdGetDir = new QPushButton(QStringLiteral("&PDF File to be Created"), this);
+const report::Layout* SelectionForm::layoutNamed(const std::string& name) const {
+  return layouts(session().registry()).find(name);
+}
+
+void SelectionForm::placeFrame(QVBoxLayout* column, bool spreadsheet) {
+  // Access keys: Printer P, Screen S, Exit x, Create File C; the PDF chooser takes D and the
+  // spreadsheet L, so that no two buttons of the form share a key.
+  cmdGetDir = new QPushButton(QStringLiteral("P&DF File to be Created"), this);
   cmdGetDir->setObjectName(QStringLiteral("cmdGetDir"));
-  cmdGetDir->setGeometry(left, top, 180, 28);
   pdfBox = bind(new formclasses::BoundTextBox("m.pdffilename", {QString(), QStringLiteral("K")}, this));
   pdfBox->setObjectName(QStringLiteral("pdffilename"));
-  pdfBox->setGeometry(left + 190, top + 2, width - left - 210, 24);
+  pdfBox->setMinimumWidth(pdfBox->fontMetrics().horizontalAdvance(QLatin1Char('n')) * 40);
+  auto* pdfRow = new QHBoxLayout;
+  pdfRow->addWidget(cmdGetDir);
+  pdfRow->addWidget(pdfBox, 1);
+  column->addLayout(pdfRow);
+
   cmdCreate = new QPushButton(QStringLiteral("&Create File"), this);
   cmdCreate->setObjectName(QStringLiteral("cmdCreate"));
-  cmdCreate->setGeometry(left, top + 40, 140, 30);
-  XLSCOM = new QPushButton(QStringLiteral("&Create XLS File"), this);
-  XLSCOM->setObjectName(QStringLiteral("XLSCOM"));
-  XLSCOM->setGeometry(left + 150, top + 40, 140, 30);
+  auto* createRow = new QHBoxLayout;
+  createRow->addWidget(cmdCreate);
+  if (spreadsheet) {
+    XLSCOM = new QPushButton(QStringLiteral("Create X&LS File"), this);
+    XLSCOM->setObjectName(QStringLiteral("XLSCOM"));
+    createRow->addWidget(XLSCOM);
+  }
+  createRow->addStretch(1);
   for (QPushButton* b : {cmdCreate, XLSCOM}) {
+    if (!b) continue;
     b->setToolTip(QStringLiteral("Runs the Report"));
     b->setStatusTip(QStringLiteral("Runs the Report"));
   }
+  column->addLayout(createRow);
+
   cmdopts = new QWidget(this);
   cmdopts->setObjectName(QStringLiteral("cmdopts"));
-  cmdopts->setGeometry(width - 360, top + 90, 340, 34);
+  auto* options = new QHBoxLayout(cmdopts);
+  options->setContentsMargins(0, 0, 0, 0);
   cmdprint = new QPushButton(QStringLiteral("&Printer"), cmdopts);
   cmdprint->setObjectName(QStringLiteral("cmdprint"));
   cmdscreen = new QPushButton(QStringLiteral("&Screen"), cmdopts);
   cmdscreen->setObjectName(QStringLiteral("cmdscreen"));
   cmdexit = new QPushButton(QStringLiteral("E&xit"), cmdopts);
   cmdexit->setObjectName(QStringLiteral("cmdexit"));
-  int x = 0;
   for (QPushButton* b : {cmdprint, cmdscreen, cmdexit}) {
-    b->setGeometry(x, 0, 105, 32);
     b->setAutoDefault(false);
-    x += 117;
+    options->addWidget(b);
   }
+  auto* optionsRow = new QHBoxLayout;
+  optionsRow->addStretch(1);
+  optionsRow->addWidget(cmdopts);
+  column->addStretch(1);
+  column->addLayout(optionsRow);
 
   connect(cmdGetDir, &QPushButton::clicked, this, [this] {
     QString chosen = choosePdf ? choosePdf() : QString();
-    session().setText("pdffilename", formclasses::toTable(chosen));
+    session().setText("pdffilename", runtime::toTable(chosen));
     pdfBox->refresh();
   });
   connect(cmdCreate, &QPushButton::clicked, this, [this] { output("PDF"); });
-  connect(XLSCOM, &QPushButton::clicked, this, [this] {
-    output("XLS");
-    close();
-  });
+  if (XLSCOM)
+    connect(XLSCOM, &QPushButton::clicked, this, [this] {
+      output("XLS");
+      close();
+    });
   connect(cmdprint, &QPushButton::clicked, this, [this] { output("Printer"); });
   connect(cmdscreen, &QPushButton::clicked, this, [this] { output("Screen"); });
   connect(cmdexit, &QPushButton::clicked, this, [this] {
@@ -149,7 +177,6 @@ int SelectionForm::placeFrame(int top, int width) {
     close();
   });
   setDefaultPdfFileName();
-  return 130;
 }
 
 void SelectionForm::output(const std::string& choice) {
@@ -164,7 +191,7 @@ void SelectionForm::output(const std::string& choice) {
   converter.setAlias(properCase(alias));
   const std::string layout = layoutName();
   if (choice == "Printer" || choice == "Screen") {
-    const report::Layout* l = report::layouts().find(layout);
+    const report::Layout* l = layoutNamed(layout);
     report::Outcome o = l ? present(*l, tables(), *rows, runOptions(session()), choice == "Printer")
                           : report::Outcome::failure("Report layout '" + layout + "' is not defined");
     sayFailure(*this, o);

@@ -5,10 +5,11 @@
 // a form adds lookups.
 //
 // installReportServices() gives the form class rptform its MakePDF and spreadsheet converter
-// over the program's report layouts.
+// over the report layouts of the session's registry.
 #pragma once
 
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -22,7 +23,9 @@ namespace reports {
 
 // MakePDF and the converter of rptform. A converted spreadsheet is handed to `openFile` (the
 // desktop's spreadsheet program) when given. Failures are shown through the form's notifier.
-void installReportServices(std::function<void(const std::string&)> openFile = {});
+void installReportServices(runtime::Registry& registry, std::function<void(const std::string&)> openFile = {});
+// The layouts the subsystems registered.
+report::LayoutRegistry& layouts(runtime::Registry& registry);
 // Where the converter writes the rows of `alias`: "<Alias>.xlsx" in the folder of the form's
 // PDF file (pdffiles under the current folder when none is named).
 std::string spreadsheetPath(const formclasses::RptForm& form, const std::string& alias);
@@ -33,7 +36,7 @@ report::RunOptions runOptions(const runtime::Session& session);
 
 class SelectionForm : public formclasses::RptForm {
  public:
-  SelectionForm(const formclasses::FormEnv& env, const std::string& formName, const QString& caption,
+  SelectionForm(const runtime::FormEnv& env, const std::string& formName, const QString& caption,
                 QWidget* parent = nullptr);
   ~SelectionForm() override;
 
@@ -56,6 +59,9 @@ class SelectionForm : public formclasses::RptForm {
   // The output step for the choice ("Printer", "Screen", "PDF", "XLS", "Exit").
   void output(const std::string& choice);
 
+  // The layout of that name this form sends; by default one the subsystems registered.
+  virtual const report::Layout* layoutNamed(const std::string& name) const;
+
   bool keyPress(QKeyEvent* e) override;
   void activate() override;
 
@@ -67,8 +73,10 @@ class SelectionForm : public formclasses::RptForm {
   // The alias of the selected rows and the layout to send.
   virtual std::string rowsAlias() const = 0;
   virtual std::string layoutName() const = 0;
-  // Lays out the frame's controls from `top` down; returns the height used.
-  int placeFrame(int top, int width);
+  // Adds the frame's controls to the form's column, below what the form put there: the PDF
+  // chooser and its box, the file buttons, then the output buttons at the bottom right.
+  // Without `spreadsheet` the form has no "Create XLS File".
+  void placeFrame(QVBoxLayout* column, bool spreadsheet = true);
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

@@ -2,17 +2,15 @@
 
 namespace roads {
 
-formclasses::CodeFormDef rdclassForm() {
-  formclasses::CodeFormDef d;
-  d.name = "rdclass";
-  d.caption = QStringLiteral("RDCLASS");
-  d.title = QStringLiteral("Road Class Table File");
-  d.table = {"rdclass", "..\\..\\ZUVM\\DATA\\rdclass.dbf", "class"};
-  d.fields = {
-      {"class", QStringLiteral("Class Code:"), {}, false},
-      {"desc", QStringLiteral("Description:"), {}, false},
-      {"notes", QStringLiteral("Notes:"), {}, true},
-  };
+formclasses::FormDef rdclassForm() {
+  using formclasses::FieldDef;
+  formclasses::FormDef d = formclasses::codeTableForm(
+      "rdclass", QStringLiteral("RDCLASS"), QStringLiteral("Road Class Table File"),
+      {"rdclass", "..\\..\\ZUVM\\DATA\\rdclass.dbf", "class"},
+      {FieldDef{.source = "rdclass.class", .caption = QStringLiteral("Class Code:")},
+       FieldDef{.source = "rdclass.desc", .caption = QStringLiteral("Description:")},
+       FieldDef{.source = "rdclass.notes", .caption = QStringLiteral("Notes:"), .kind = FieldDef::Kind::Memo}});
+  d.lookup = d.secondLookup = formclasses::LookupBehaviour::swallowed();
   return d;
 }
 

@@ -2,25 +2,19 @@
 // by class code; no field has a lookup, so F10 and F11 do nothing.
 #pragma once
 
-#include <QKeyEvent>
-
 #include "formclasses/codeform.h"
 
 namespace roads {
 
-formclasses::CodeFormDef rdclassForm();
+formclasses::FormDef rdclassForm();
 
-// A road code-table form: the lookup keys do nothing at all.
-class RoadCodeForm : public formclasses::CodeForm {
- public:
-  using CodeForm::CodeForm;
-  bool keyPress(QKeyEvent* e) override { return e->key() == Qt::Key_F5 || e->key() == Qt::Key_F6; }
-};
+// A road code-table form: its definition swallows the lookup keys.
+using RoadCodeForm = formclasses::CodeForm;
 
 class RdClassForm : public RoadCodeForm {
  public:
   // Throws xbase::error when rdclass is not in the data location.
-  explicit RdClassForm(const formclasses::FormEnv& env, QWidget* parent = nullptr)
+  explicit RdClassForm(const runtime::FormEnv& env, QWidget* parent = nullptr)
       : RoadCodeForm(env, rdclassForm(), parent) {}
 };
 

@@ -2,17 +2,15 @@
 
 namespace roads {
 
-formclasses::CodeFormDef rdtypeForm() {
-  formclasses::CodeFormDef d;
-  d.name = "rdtype";
-  d.caption = QStringLiteral("RDTYPE");
-  d.title = QStringLiteral("Road Surface Type Table File");
-  d.table = {"rdtype", "..\\..\\ZUVM\\DATA\\rdtype.dbf", ""};
-  d.fields = {
-      {"type", QStringLiteral("Surface Type:"), {}, false},
-      {"desc", QStringLiteral("Description:"), {}, false},
-      {"notes", QStringLiteral("Notes:"), {}, true},
-  };
+formclasses::FormDef rdtypeForm() {
+  using formclasses::FieldDef;
+  formclasses::FormDef d = formclasses::codeTableForm(
+      "rdtype", QStringLiteral("RDTYPE"), QStringLiteral("Road Surface Type Table File"),
+      {"rdtype", "..\\..\\ZUVM\\DATA\\rdtype.dbf", ""},
+      {FieldDef{.source = "rdtype.type", .caption = QStringLiteral("Surface Type:")},
+       FieldDef{.source = "rdtype.desc", .caption = QStringLiteral("Description:")},
+       FieldDef{.source = "rdtype.notes", .caption = QStringLiteral("Notes:"), .kind = FieldDef::Kind::Memo}});
+  d.lookup = d.secondLookup = formclasses::LookupBehaviour::swallowed();
   return d;
 }
 

@@ -6,12 +6,12 @@
 
 namespace roads {
 
-formclasses::CodeFormDef rdtypeForm();
+formclasses::FormDef rdtypeForm();
 
 class RdTypeForm : public RoadCodeForm {
  public:
   // Throws xbase::error when rdtype is not in the data location.
-  explicit RdTypeForm(const formclasses::FormEnv& env, QWidget* parent = nullptr)
+  explicit RdTypeForm(const runtime::FormEnv& env, QWidget* parent = nullptr)
       : RoadCodeForm(env, rdtypeForm(), parent) {}
 };
 

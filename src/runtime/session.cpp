@@ -48,6 +48,7 @@ std::string withSlash(std::string s) {
 
 Session::Session(Notifier& notifier, std::string currentFolder)
     : notifier_(&notifier),
+      registry_(*this),
       settings_(startupSettings()),
       defaultData_(std::make_unique<xbase::DataSession>(settings_)) {
   std::error_code ec;

@@ -1,6 +1,7 @@
 // The session every form and program of a run works in: the memory variables, the default data
 // session with the start-up's SET options, the current folder, the folders the configuration
-// names, the marker-file tests and the notifier. One is made by main() and passed by reference.
+// names, the marker-file tests, the notifier and the registry of what the subsystems define. One
+// is made by main() and passed by reference.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "runtime/notifier.h"
+#include "runtime/registry.h"
 #include "runtime/variables.h"
 #include "xbase/memfile.h"
 #include "xbase/session.h"
@@ -32,6 +34,9 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   Notifier& notifier() const { return *notifier_; }
+  // The forms, programs, dispatchers and tables the subsystems registered.
+  Registry& registry() { return registry_; }
+  const Registry& registry() const { return registry_; }
   void setNotifier(Notifier& n) { notifier_ = &n; }
 
   Variables& vars() { return vars_; }
@@ -86,6 +91,7 @@ class Session {
 
  private:
   Notifier* notifier_;
+  Registry registry_;
   Variables vars_;
   xbase::Settings settings_;
   std::unique_ptr<xbase::DataSession> defaultData_;

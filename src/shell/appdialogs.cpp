@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "runtime/text.h"
 #include "shell/application.h"
 #include "shell/instancelock.h"
 #include "shell/mainwindow.h"
@@ -170,7 +171,7 @@ AboutBox::AboutBox(const runtime::Session& session, QWidget* parent) : QDialog(p
   lay->addWidget(title);
   lay->addWidget(new QLabel(versionText(), this));
   lay->addWidget(new QLabel(QString::fromUtf8(kCompany), this));
-  auto* owner = new QLineEdit(fromTable(rtrim(session.text("cfcompany"))), this);
+  auto* owner = new QLineEdit(runtime::fromTable(runtime::rtrim(session.text("cfcompany"))), this);
   owner->setObjectName(QStringLiteral("owner"));
   owner->setEnabled(false);
   lay->addWidget(owner);
@@ -202,7 +203,7 @@ void printCurrentData(Application& app) {
   for (c->goTop(); !c->eof(); c->skip(1)) {
     html += QStringLiteral("<tr>");
     for (int i = 0; i < int(fields.size()); ++i) {
-      QString cell = fields[size_t(i)].isMemo() ? QString() : fromTable(c->get(i).toText());
+      QString cell = fields[size_t(i)].isMemo() ? QString() : runtime::fromTable(c->get(i).toText());
       html += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped());
     }
     html += QStringLiteral("</tr>");

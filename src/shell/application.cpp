@@ -15,12 +15,15 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "formclasses/rptform.h"
 #include "shell/appdialogs.h"
+#include "shell/desktop.h"
 #include "shell/mainwindow.h"
 #include "shell/menudefs.h"
 #include "shell/startform.h"
 #include "shell/sysvarl.h"
 #include "shell/texts.h"
+#include "xbase/error.h"
 
 namespace shell {
 
@@ -50,23 +53,29 @@ class CloseGuard : public QObject {
 
 Application* Application::current() { return g_current; }
 
-Application::Application(runtime::Session& session, Registry& registry, MainWindow& window)
+Application::Application(runtime::Session& session, MainWindow& window)
     : session_(session),
-      registry_(registry),
+      registry_(session.registry()),
       window_(window),
       favorites_(std::make_unique<Favorites>()),
       errorLog_(std::make_unique<ErrorLog>()) {
   g_current = this;
+  registry_.setHost(this);
   if (!registry_.has("sysvarl"))
     registry_.add("sysvarl", [this] { openSystemVariables(*this); });
   installFileActions();
   installEditActions(*this);
   installToolsActions(*this);
   installGoActions(*this);
+  // The bars and the toolbar follow the active form: another one activated, or the last closed.
+  activated_ = QObject::connect(window_.mdi(), &QMdiArea::subWindowActivated, window_.mdi(),
+                                [this](QMdiSubWindow*) { updateMenuStates(); });
 }
 
 Application::~Application() {
   if (g_current == this) g_current = nullptr;
+  if (registry_.host() == this) registry_.setHost(nullptr);
+  QObject::disconnect(activated_);
   // The forms go with the application object that opened them.
   for (QMdiSubWindow* w : window_.mdi()->subWindowList()) delete w;
   window_.onCloseRequest({});
@@ -109,6 +118,9 @@ QMdiSubWindow* Application::addForm(QWidget* form) {
   QMdiSubWindow* w = window_.mdi()->addSubWindow(form);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->installEventFilter(new CloseGuard(w));
+  QObject::connect(w, &QObject::destroyed, window_.mdi(), [this] {
+    if (g_current == this) updateMenuStates();
+  });
   if (runtime::Session::markerExists(session_.programFolder(), "maxk.fxp"))
     w->showMaximized();
   else
@@ -140,7 +152,12 @@ xbase::Cursor* Application::selectedCursor() const {
 }
 
 bool Application::closeAllForms() {
-  window_.mdi()->closeAllSubWindows();
+  // Each form is asked in turn; the first that stays open (Cancel, or changes that could not
+  // be saved) stops the rest being asked.
+  for (QMdiSubWindow* w : window_.mdi()->subWindowList()) {
+    window_.mdi()->setActiveSubWindow(w);
+    if (!w->close()) break;
+  }
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   updateMenuStates();
   return window_.mdi()->subWindowList().isEmpty();
@@ -334,6 +351,35 @@ void Application::reopenSystemMenu() {
     if (!m || released_) return;
     window_.menuBar()->setActiveAction(m->menuAction());
   });
+}
+
+void Application::afterRun(runtime::AfterRun after) {
+  if (after == runtime::AfterRun::SystemMenuAgain) reopenSystemMenu();
+}
+
+void Application::openFile(const std::string& path) { openWithDesktop(path, session_.notifier()); }
+
+void Application::showForm(const runtime::FormEntry& entry) {
+  const runtime::FormEnv env{&session_, kCaption, nullptr};
+  std::unique_ptr<runtime::FormActions> form;
+  try {
+    form.reset(entry.make(env));
+  } catch (const xbase::error& e) {
+    say(e.what(), runtime::Icon::Stop);
+    return;
+  }
+  auto* widget = dynamic_cast<QWidget*>(form.get());
+  if (!widget) return;
+  if (entry.show == runtime::FormShow::Child) {
+    form.release();
+    addForm(widget);
+    return;
+  }
+  widget->setParent(&window_, Qt::Dialog);
+  if (auto* rpt = dynamic_cast<formclasses::RptForm*>(widget))
+    rpt->execModal();
+  else if (auto* dialog = qobject_cast<QDialog*>(widget))
+    dialog->exec();
 }
 
 // ---- File, Window, Favorites, Help -------------------------------------------------------

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "runtime/form_actions.h"
+#include "runtime/registry.h"
 #include "runtime/session.h"
-#include "shell/registry.h"
 
 class QAction;
 class QMenu;
@@ -28,10 +28,11 @@ class MainWindow;
 class Favorites;
 class ErrorLog;
 
-class Application {
+// The host of the session's registry: it shows the forms opened by name and follows up programs.
+class Application : public runtime::RegistryHost {
  public:
-  Application(runtime::Session& session, Registry& registry, MainWindow& window);
-  ~Application();
+  Application(runtime::Session& session, MainWindow& window);
+  ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -47,7 +48,7 @@ class Application {
   bool released() const { return released_; }
 
   runtime::Session& session() { return session_; }
-  Registry& registry() { return registry_; }
+  runtime::Registry& registry() { return registry_; }
   MainWindow& mainWindow() { return window_; }
   Favorites& favorites() { return *favorites_; }
   ErrorLog& errorLog() { return *errorLog_; }
@@ -89,6 +90,13 @@ class Application {
   void setHandler(const std::string& id, std::function<void()> run,
                   std::function<bool()> enabled = {});
 
+  // runtime::RegistryHost: a child form of the main window, or a dialog held modal over it; a
+  // form that cannot open says why.
+  void showForm(const runtime::FormEntry& form) override;
+  void afterRun(runtime::AfterRun after) override;
+  // The desktop's program for the file's kind; when there is none the window says so.
+  void openFile(const std::string& path) override;
+
  private:
   void buildMenuBar();
   void buildToolbar();
@@ -96,7 +104,7 @@ class Application {
   void updateWindowList();
 
   runtime::Session& session_;
-  Registry& registry_;
+  runtime::Registry& registry_;
   MainWindow& window_;
   std::unique_ptr<Favorites> favorites_;
   std::unique_ptr<ErrorLog> errorLog_;
@@ -111,6 +119,7 @@ class Application {
   std::map<std::string, std::function<void()>> run_;
   std::map<std::string, std::function<bool()>> enabled_;
   std::vector<QAction*> windowList_;
+  QMetaObject::Connection activated_;
 };
 
 // The action files (one per group of pads) register their bars.

@@ -1,5 +1,6 @@
 #include "configuration.h"
 
+#include "runtime/text.h"
 #include "shell/texts.h"
 #include "xbase/error.h"
 
@@ -50,7 +51,7 @@ std::optional<std::string> restoreConfiguration(runtime::Session& s) {
       missing += missing.empty() ? n : std::string(", ") + n;
       continue;
     }
-    std::string trimmed = rtrim(v->str());
+    std::string trimmed = runtime::rtrim(v->str());
     if (trimmed != v->str()) s.setText(n, trimmed);
   }
   applyConfigurationDefaults(s);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "runtime/text.h"
 #include "shell/texts.h"
 #include "xbase/error.h"
 
@@ -79,7 +80,7 @@ void DatePickWindow::calendarClosed() {
 }
 
 void DatePickWindow::store(int32_t julian) {
-  const std::string target = alltrim(session_.text("popfield1"));
+  const std::string target = runtime::alltrim(session_.text("popfield1"));
   try {
     if (target_ == Target::Variable) {
       if (target.empty() || target.find('.') != std::string::npos) return;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "runtime/text.h"
 #include "shell/application.h"
 #include "shell/fieldorder.h"
 #include "shell/mainwindow.h"
@@ -42,9 +43,9 @@ int fieldOf(Cursor& c, const QComboBox* box) { return c.fieldIndex(box->currentT
 
 // The typed text as a value of the field's kind; nullopt when it is not one.
 std::optional<Value> typedValue(const xbase::FieldDef& f, const QString& typed) {
-  std::string t = toTable(typed.trimmed());
+  std::string t = runtime::toTable(typed.trimmed());
   switch (f.type) {
-    case 'C': case 'V': case 'Q': return Value::character(toTable(typed));
+    case 'C': case 'V': case 'Q': return Value::character(runtime::toTable(typed));
     case 'L': {
       if (t.empty()) return std::nullopt;
       char ch = char(std::toupper(static_cast<unsigned char>(t[0])));
@@ -74,7 +75,7 @@ std::optional<Value> typedValue(const xbase::FieldDef& f, const QString& typed) 
 // -1, 0, 1: the field's value against the typed one (text without trailing blanks).
 int compareValues(const Value& a, const Value& b) {
   if (a.type() == Value::Type::Character || b.type() == Value::Type::Character) {
-    std::string x = rtrim(a.str()), y = rtrim(b.str());
+    std::string x = runtime::rtrim(a.str()), y = runtime::rtrim(b.str());
     return x < y ? -1 : (x > y ? 1 : 0);
   }
   if (a.type() == Value::Type::Logical) return int(a.asLogical()) - int(b.asLogical());
@@ -111,6 +112,7 @@ void locate(Application& app) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
   lay->addRow(buttons);
+  value->setFocus();  // the field is usually the right one already: the value is what is typed
   if (d.exec() != QDialog::Accepted) return;
   int fi = fieldOf(*c, field);
   if (fi < 0) return;
@@ -118,7 +120,7 @@ void locate(Application& app) {
   const int64_t was = c->recno();
   const bool wasEof = c->eof();
   bool found = c->locate([&](const Cursor& cur) {
-    return fromTable(cur.get(fi).toText()).trimmed().startsWith(wanted, Qt::CaseInsensitive);
+    return runtime::fromTable(cur.get(fi).toText()).trimmed().startsWith(wanted, Qt::CaseInsensitive);
   });
   if (!found) {
     if (wasEof || !c->go(was)) c->goBottom();
@@ -192,8 +194,8 @@ void setFilter(Application& app) {
   if (kind == 6) {
     QString part = value->text().trimmed();
     c->setFilter([fi, part](const Cursor& cur) {
-      return fromTable(cur.get(fi).toText()).contains(part, Qt::CaseInsensitive);
-    }, def.name + " contains " + toTable(part));
+      return runtime::fromTable(cur.get(fi).toText()).contains(part, Qt::CaseInsensitive);
+    }, def.name + " contains " + runtime::toTable(part));
   } else {
     std::optional<Value> v = typedValue(def, value->text());
     if (!v) {
@@ -212,7 +214,7 @@ void setFilter(Application& app) {
         case 4: return r > 0;
         default: return r >= 0;
       }
-    }, def.name + " " + op->currentText().toStdString() + " " + toTable(value->text()));
+    }, def.name + " " + op->currentText().toStdString() + " " + runtime::toTable(value->text()));
   }
   c->goTop();
   after(app);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "runtime/text.h"
 #include "shell/texts.h"
 
 namespace shell {
@@ -49,7 +50,7 @@ std::string makePasswordHash(const QString& normalized, int iterations) {
 }
 
 bool passwordMatchesHash(const QString& typed, const std::string& stored) {
-  QList<QByteArray> parts = QByteArray::fromStdString(rtrim(stored)).split('$');
+  QList<QByteArray> parts = QByteArray::fromStdString(runtime::rtrim(stored)).split('$');
   if (parts.size() != 4 || parts[0] != "pbkdf2-sha256") return false;
   bool ok = false;
   int iterations = parts[1].toInt(&ok);
@@ -67,7 +68,7 @@ bool passwordMatchesHash(const QString& typed, const std::string& stored) {
 }
 
 bool passwordMatchesLegacy(const QString& typed, const std::string& storedBytes) {
-  QString stored = normalizePassword(fromTable(storedBytes));
+  QString stored = normalizePassword(runtime::fromTable(storedBytes));
   QString n = normalizePassword(typed);
   QByteArray a = n.toUtf8(), b = stored.toUtf8();
   bool equal = constantTimeEqual(a, b);

@@ -18,8 +18,8 @@ namespace shell {
 using runtime::Buttons;
 using runtime::Icon;
 
-Startup::Startup(runtime::Session& session, Registry& registry, StartupOptions options)
-    : session_(session), registry_(registry), options_(std::move(options)) {}
+Startup::Startup(runtime::Session& session, StartupOptions options)
+    : session_(session), options_(std::move(options)) {}
 
 Startup::~Startup() {
   finish();
@@ -96,7 +96,7 @@ bool Startup::getmain() {
 bool Startup::startApplication() {
   Splash splash;
   splash.present();
-  app_ = std::make_unique<Application>(session_, registry_, *screen_);
+  app_ = std::make_unique<Application>(session_, *screen_);
   splash.holdAndClose(options_.splashMs);
   try {
     app_->show();

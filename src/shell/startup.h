@@ -9,7 +9,6 @@
 
 #include "runtime/session.h"
 #include "shell/keys.h"
-#include "shell/registry.h"
 
 namespace shell {
 
@@ -37,7 +36,7 @@ enum class StartOutcome {
 
 class Startup {
  public:
-  Startup(runtime::Session& session, Registry& registry, StartupOptions options = {});
+  explicit Startup(runtime::Session& session, StartupOptions options = {});
   ~Startup();
   Startup(const Startup&) = delete;
   Startup& operator=(const Startup&) = delete;
@@ -55,7 +54,6 @@ class Startup {
   bool startApplication();
 
   runtime::Session& session_;
-  Registry& registry_;
   StartupOptions options_;
   std::unique_ptr<KeyBindings> keys_;
   std::unique_ptr<MainWindow> window_;

@@ -3,16 +3,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
+#include "runtime/text.h"
 #include "shell/application.h"
 #include "shell/capslock.h"
 #include "shell/texts.h"
@@ -21,17 +20,6 @@
 namespace shell {
 
 namespace {
-
-// Letters typed into the field appear in upper case, as its input mask makes them.
-void upperCaseTyping(QLineEdit* e) {
-  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-    QString u = t.toUpper();
-    if (u == t) return;
-    int pos = e->cursorPosition();
-    e->setText(u);
-    e->setCursorPosition(pos);
-  });
-}
 
 // A fraction from 0 to 0.99999 shown as a decimal point and five digits.
 QString fractionText(const xbase::Decimal& d) {
@@ -49,24 +37,76 @@ xbase::Decimal fractionValue(const QString& text) {
 }
 
 void choose(QComboBox* box, const std::string& value) {
-  box->setCurrentIndex(box->findText(fromTable(rtrim(value))));
+  box->setCurrentIndex(box->findText(runtime::fromTable(runtime::rtrim(value))));
 }
 
 }  // namespace
 
-SysVarsForm::SysVarsForm(runtime::Session& session, Registry& registry)
+formclasses::FormDef sysvarlForm(const SysVarsCopies& c) {
+  using formclasses::FieldDef;
+  const formclasses::EntryRules upper{{}, QStringLiteral("!")};
+  auto text = [](const char* name, const char* caption, int chars, formclasses::EntryRules rules = {}) {
+    return FieldDef{.source = name, .caption = QString::fromUtf8(caption), .rules = std::move(rules), .bound = false,
+                    .chars = chars};
+  };
+  auto list = [](const char* name, const char* caption, QStringList choices) {
+    return FieldDef{.source = name, .caption = QString::fromUtf8(caption), .kind = FieldDef::Kind::Combo,
+                    .bound = false, .choices = std::move(choices)};
+  };
+  auto fraction = [](const char* name, const char* description) {
+    return FieldDef{.source = name, .caption = QStringLiteral("Add "), .bound = false, .chars = 6,
+                    .after = QString::fromUtf8(description)};
+  };
+  FieldDef owner = text("cfcompany", "Program Owner", 40);
+  owner.readOnly = true;
+  FieldDef location = text("mcfi1", "Data Location", int(std::max(kFolderWidth, runtime::rtrim(c.folders.at("cfi")).size())), upper);
+  location.beside = {"selectDirectory", QStringLiteral("&Select Directory")};
+  formclasses::FormDef d;
+  d.name = "sysvarl";
+  d.caption = QStringLiteral("System Variables");
+  d.items() = {
+      owner,
+      text("cfaddr1", "Address 1", int(c.addr1Width ? c.addr1Width : 40)),
+      text("cfaddr2", "Address 2", int(c.addr2Width ? c.addr2Width : 40)),
+      text("cfphone", "Phone", int(c.phone.size()), upper),
+      text("cffax", "Fax", int(c.fax.size()), upper),
+      location,
+      list("mcfmatp", "Material Popup", {QStringLiteral("Cost Table File"), QStringLiteral("VQM Master File")}),
+      list("mcfeqpp", "Equipment Popup", {QStringLiteral("Cost Table File"), QStringLiteral("Vehicle Master File")}),
+      text("lstwonum", "Last Work Order Number", 16, upper),
+      formclasses::NoteDef{"lnumberNote", {}},
+      formclasses::FrameDef{"percentages", QStringLiteral("Force Account Project Default Percentages"),
+                            QStringLiteral("(Enter .01 for 1%, .10 for 10% , .155 for 15.5% etc.)"),
+                            {fraction("mcfpctfb", "Percent of Base Wages (fringe benefits, BWC, etc.)"),
+                             fraction("mcfpctloh", "Percent Benefitted Wages for Overhead"),
+                             fraction("mcfpctmoh", "Percent Materials for Overhead")}},
+      list("windowSize", "Initial  Window Size", {QStringLiteral("Maximized"), QStringLiteral("Normal")}),
+      text("cfinvloc", "Default Inventory Location", 10, upper),
+      list("capsLock", "Caps Lock On?", {QStringLiteral("Yes"), QStringLiteral("No")}),
+  };
+  d.buttons = {{"confirm", QStringLiteral("&Confirm")}, {"abort", QStringLiteral("&Abort")}};
+  return d;
+}
+
+SysVarsForm::SysVarsForm(runtime::Session& session, runtime::Registry& registry)
     : session_(session), registry_(registry), data_(session.newDataSession()) {
   setObjectName(QStringLiteral("sysvarl"));
   setWindowTitle(QStringLiteral("System Variables"));
   data_->settings().deleted = true;
   const std::string folder = session_.dataFolder();
-  const std::string path = runtime::Session::findFile(folder, "lnumber.dbf");
-  if (path.empty())
-    throw xbase::error(xbase::errc::not_found, "The table lnumber.dbf is not in the data location " + folder);
-  xbase::Cursor& c = data_->open(path, "lnumber");
-  c.setBuffering(xbase::Buffering::OptimisticTable);
-  c.goTop();
-  data_->select("lnumber");
+  // A data location that is not there is what this form is for mending: it opens without the
+  // last work order number and says why.
+  if (std::error_code ec; std::filesystem::is_directory(folder, ec)) {
+    const std::string path = runtime::Session::findFile(folder, "lnumber.dbf");
+    if (path.empty())
+      throw xbase::error(xbase::errc::not_found, "The table lnumber.dbf is not in the data location " + folder);
+    xbase::Cursor& c = data_->open(path, "lnumber");
+    c.setBuffering(xbase::Buffering::OptimisticTable);
+    c.goTop();
+    data_->select("lnumber");
+  } else {
+    missingLocation_ = folder;
+  }
   copies_ = makeSysVarsCopies(session_);
   build();
   load();
@@ -74,146 +114,101 @@ SysVarsForm::SysVarsForm(runtime::Session& session, Registry& registry)
 
 SysVarsForm::~SysVarsForm() = default;
 
-QLineEdit* SysVarsForm::upperField(const char* name, int width) {
-  auto* e = new QLineEdit(this);
-  e->setObjectName(QString::fromLatin1(name));
-  e->setMaxLength(width);
-  upperCaseTyping(e);
-  return e;
-}
+xbase::Cursor* SysVarsForm::lnumber() const { return data_->find("lnumber"); }
 
 void SysVarsForm::build() {
-  auto* grid = new QGridLayout;
-  int row = 0;
-  auto add = [&](const char* label, QWidget* w, QWidget* beside = nullptr) {
-    auto* l = new QLabel(QString::fromUtf8(label), this);
-    l->setBuddy(w);
-    grid->addWidget(l, row, 0);
-    grid->addWidget(w, row, 1, 1, beside ? 1 : 2);
-    if (beside) grid->addWidget(beside, row, 2);
-    ++row;
-  };
-  owner_ = new QLineEdit(this);
-  owner_->setObjectName(QStringLiteral("cfcompany"));
-  owner_->setReadOnly(true);
-  owner_->setFocusPolicy(Qt::NoFocus);
-  addr1_ = new QLineEdit(this);
-  addr1_->setObjectName(QStringLiteral("cfaddr1"));
-  if (copies_.addr1Width) addr1_->setMaxLength(int(copies_.addr1Width));
-  addr2_ = new QLineEdit(this);
-  addr2_->setObjectName(QStringLiteral("cfaddr2"));
-  if (copies_.addr2Width) addr2_->setMaxLength(int(copies_.addr2Width));
-  phone_ = upperField("cfphone", int(copies_.phone.size()));
-  fax_ = upperField("cffax", int(copies_.fax.size()));
-  location_ = upperField("mcfi1", int(std::max(kFolderWidth, rtrim(copies_.folders["cfi"]).size())));
-  selectButton_ = new QPushButton(QStringLiteral("&Select Directory"), this);
-  selectButton_->setObjectName(QStringLiteral("selectDirectory"));
-  matp_ = new QComboBox(this);
-  matp_->setObjectName(QStringLiteral("mcfmatp"));
-  matp_->addItems({QStringLiteral("Cost Table File"), QStringLiteral("VQM Master File")});
-  eqpp_ = new QComboBox(this);
-  eqpp_->setObjectName(QStringLiteral("mcfeqpp"));
-  eqpp_->addItems({QStringLiteral("Cost Table File"), QStringLiteral("Vehicle Master File")});
-  lastNumber_ = upperField("lstwonum", 16);
-
-  add("Program Owner", owner_);
-  add("Address 1", addr1_);
-  add("Address 2", addr2_);
-  add("Phone", phone_);
-  add("Fax", fax_);
-  add("Data Location", location_, selectButton_);
-  add("Material Popup", matp_);
-  add("Equipment Popup", eqpp_);
-  add("Last Work Order Number", lastNumber_);
-
-  auto* frame = new QGroupBox(QStringLiteral("Force Account Project Default Percentages"), this);
-  frame->setObjectName(QStringLiteral("percentages"));
-  auto* fl = new QGridLayout(frame);
-  fl->addWidget(new QLabel(QStringLiteral("(Enter .01 for 1%, .10 for 10% , .155 for 15.5% etc.)"), frame), 0, 0, 1, 3);
-  auto fraction = [&](const char* name, const char* description, int r) {
-    auto* e = new QLineEdit(frame);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setInputMask(QStringLiteral(".00000"));
-    e->setMaximumWidth(90);
-    fl->addWidget(new QLabel(QStringLiteral("Add "), frame), r, 0);
-    fl->addWidget(e, r, 1);
-    fl->addWidget(new QLabel(QString::fromUtf8(description), frame), r, 2);
-    return e;
-  };
-  pctfb_ = fraction("mcfpctfb", "Percent of Base Wages (fringe benefits, BWC, etc.)", 1);
-  pctloh_ = fraction("mcfpctloh", "Percent Benefitted Wages for Overhead", 2);
-  pctmoh_ = fraction("mcfpctmoh", "Percent Materials for Overhead", 3);
-  grid->addWidget(frame, row++, 0, 1, 3);
-
-  windowSize_ = new QComboBox(this);
-  windowSize_->setObjectName(QStringLiteral("windowSize"));
-  windowSize_->addItems({QStringLiteral("Maximized"), QStringLiteral("Normal")});
-  add("Initial  Window Size", windowSize_);
-  invloc_ = upperField("cfinvloc", 10);
-  add("Default Inventory Location", invloc_);
-  capsLockBox_ = new QComboBox(this);
-  capsLockBox_->setObjectName(QStringLiteral("capsLock"));
-  capsLockBox_->addItems({QStringLiteral("Yes"), QStringLiteral("No")});
-  add("Caps Lock On?", capsLockBox_);
-
-  confirmButton_ = new QPushButton(QStringLiteral("&Confirm"), this);
-  confirmButton_->setObjectName(QStringLiteral("confirm"));
-  abortButton_ = new QPushButton(QStringLiteral("&Abort"), this);
-  abortButton_->setObjectName(QStringLiteral("abort"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(confirmButton_);
-  buttons->addWidget(abortButton_);
+  const formclasses::FormDef def = sysvarlForm(copies_);
+  auto* page = new QWidget(this);
+  laid_.layPage(page, def.pages.front().items);
   auto* lay = new QVBoxLayout(this);
-  lay->addLayout(grid);
-  lay->addLayout(buttons);
+  lay->addWidget(page, 1);
+  lay->addLayout(laid_.buttonRow(this, def.buttons));
 
-  QWidget* order[] = {addr1_,  addr2_,  phone_,      fax_,    location_,  selectButton_,
-                      matp_,   eqpp_,   lastNumber_, pctfb_,  pctloh_,    pctmoh_,
-                      windowSize_, invloc_, capsLockBox_, confirmButton_, abortButton_};
-  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  owner_ = laid_.get<QLineEdit>("cfcompany");
+  addr1_ = laid_.get<QLineEdit>("cfaddr1");
+  addr2_ = laid_.get<QLineEdit>("cfaddr2");
+  phone_ = laid_.get<QLineEdit>("cfphone");
+  fax_ = laid_.get<QLineEdit>("cffax");
+  location_ = laid_.get<QLineEdit>("mcfi1");
+  selectButton_ = laid_.button("selectDirectory");
+  matp_ = laid_.get<QComboBox>("mcfmatp");
+  eqpp_ = laid_.get<QComboBox>("mcfeqpp");
+  lastNumber_ = laid_.get<QLineEdit>("lstwonum");
+  pctfb_ = laid_.get<QLineEdit>("mcfpctfb");
+  pctloh_ = laid_.get<QLineEdit>("mcfpctloh");
+  pctmoh_ = laid_.get<QLineEdit>("mcfpctmoh");
+  windowSize_ = laid_.get<QComboBox>("windowSize");
+  invloc_ = laid_.get<QLineEdit>("cfinvloc");
+  capsLockBox_ = laid_.get<QComboBox>("capsLock");
+  confirmButton_ = laid_.button("confirm");
+  abortButton_ = laid_.button("abort");
+  for (QLineEdit* e : {pctfb_, pctloh_, pctmoh_}) e->setInputMask(QStringLiteral(".00000"));
+  // The stored values decide the address widths; without one the field takes any length.
+  if (!copies_.addr1Width) addr1_->setMaxLength(32767);
+  if (!copies_.addr2Width) addr2_->setMaxLength(32767);
+
+  auto* note = laid_.get<QLabel>("lnumberNote");
+  if (missingLocation_.empty()) {
+    note->hide();
+  } else {
+    lastNumber_->setEnabled(false);
+    lastNumber_->setPlaceholderText(QStringLiteral("unavailable"));
+    note->setText(QStringLiteral("The Last Work Order Number is unavailable: the data location %1 does not exist.\n"
+                                 "Correct the Data Location and Confirm.")
+                      .arg(QString::fromStdString(missingLocation_)));
+  }
+
+  // The five fields that edit their variables in place: what is typed is the run's at once.
+  for (QLineEdit* e : {addr1_, addr2_, phone_, fax_, invloc_})
+    connect(e, &QLineEdit::textEdited, this, [this] { editInPlace(); });
   connect(confirmButton_, &QPushButton::clicked, this, [this] { confirm(); });
   connect(abortButton_, &QPushButton::clicked, this, [this] { abort(); });
   connect(selectButton_, &QPushButton::clicked, this, [this] { selectDirectory(); });
 }
 
+// The in-place fields into the copies and from there into their variables.
+void SysVarsForm::editInPlace() {
+  copies_.addr1 = runtime::toTable(addr1_->text());
+  copies_.addr2 = runtime::toTable(addr2_->text());
+  copies_.phone = runtime::padTo(runtime::toTable(phone_->text()), copies_.phone.size());
+  copies_.fax = runtime::padTo(runtime::toTable(fax_->text()), copies_.fax.size());
+  copies_.invloc = runtime::padTo(runtime::toTable(invloc_->text()), 10);
+  applyInPlace(session_, copies_);
+}
+
 void SysVarsForm::load() {
-  owner_->setText(fromTable(rtrim(session_.text("cfcompany"))));
-  addr1_->setText(fromTable(rtrim(copies_.addr1)));
-  addr2_->setText(fromTable(rtrim(copies_.addr2)));
-  phone_->setText(fromTable(rtrim(copies_.phone)));
-  fax_->setText(fromTable(rtrim(copies_.fax)));
-  location_->setText(fromTable(rtrim(copies_.folders["cfi"])));
+  owner_->setText(runtime::fromTable(runtime::rtrim(session_.text("cfcompany"))));
+  addr1_->setText(runtime::fromTable(runtime::rtrim(copies_.addr1)));
+  addr2_->setText(runtime::fromTable(runtime::rtrim(copies_.addr2)));
+  phone_->setText(runtime::fromTable(runtime::rtrim(copies_.phone)));
+  fax_->setText(runtime::fromTable(runtime::rtrim(copies_.fax)));
+  location_->setText(runtime::fromTable(runtime::rtrim(copies_.folders["cfi"])));
   choose(matp_, copies_.matp);
   choose(eqpp_, copies_.eqpp);
   pctfb_->setText(fractionText(copies_.pctfb));
   pctloh_->setText(fractionText(copies_.pctloh));
   pctmoh_->setText(fractionText(copies_.pctmoh));
   windowSize_->setCurrentIndex(copies_.maximized ? 0 : 1);
-  invloc_->setText(fromTable(rtrim(copies_.invloc)));
+  invloc_->setText(runtime::fromTable(runtime::rtrim(copies_.invloc)));
   capsLockBox_->setCurrentIndex(copies_.capsLock ? 0 : 1);
   refreshForm();
 }
 
 void SysVarsForm::refreshForm() {
-  xbase::Cursor& c = data_->get("lnumber");
-  lastNumber_->setText(c.eof() ? QString() : fromTable(rtrim(c.get("lstwonum").str())));
+  xbase::Cursor* c = lnumber();
+  lastNumber_->setText(!c || c->eof() ? QString() : runtime::fromTable(runtime::rtrim(c->get("lstwonum").str())));
 }
 
 // The entries into the edit copies.
 void SysVarsForm::collect() {
-  copies_.addr1 = toTable(addr1_->text());
-  copies_.addr2 = toTable(addr2_->text());
-  copies_.phone = padTo(toTable(phone_->text()), copies_.phone.size());
-  copies_.fax = padTo(toTable(fax_->text()), copies_.fax.size());
-  copies_.folders["cfi"] = padTo(toTable(location_->text()), kFolderWidth);
-  if (matp_->currentIndex() >= 0) copies_.matp = toTable(matp_->currentText());
-  if (eqpp_->currentIndex() >= 0) copies_.eqpp = toTable(eqpp_->currentText());
+  editInPlace();
+  copies_.folders["cfi"] = runtime::padTo(runtime::toTable(location_->text()), kFolderWidth);
+  if (matp_->currentIndex() >= 0) copies_.matp = runtime::toTable(matp_->currentText());
+  if (eqpp_->currentIndex() >= 0) copies_.eqpp = runtime::toTable(eqpp_->currentText());
   copies_.pctfb = fractionValue(pctfb_->text());
   copies_.pctloh = fractionValue(pctloh_->text());
   copies_.pctmoh = fractionValue(pctmoh_->text());
   copies_.maximized = windowSize_->currentIndex() == 0;
-  copies_.invloc = padTo(toTable(invloc_->text()), 10);
   copies_.capsLock = capsLockBox_->currentIndex() == 0;
 }
 
@@ -226,7 +221,7 @@ void SysVarsForm::confirm() {
     session_.notifier().message(text, kCaption, runtime::Icon::Exclamation);
   }
   if (!out.saved) return;  // the form stays open: nothing of it is lost
-  commitLastWorkOrder(session_, data_->get("lnumber"), padTo(toTable(lastNumber_->text()), 16));
+  if (xbase::Cursor* c = lnumber()) commitLastWorkOrder(session_, *c, runtime::padTo(runtime::toTable(lastNumber_->text()), 16));
   closeForm();
   if (confirmed_) confirmed_();
 }
@@ -237,11 +232,12 @@ void SysVarsForm::abort() {
 }
 
 bool SysVarsForm::saveForm() {
-  return commitLastWorkOrder(session_, data_->get("lnumber"), padTo(toTable(lastNumber_->text()), 16));
+  xbase::Cursor* c = lnumber();
+  return !c || commitLastWorkOrder(session_, *c, runtime::padTo(runtime::toTable(lastNumber_->text()), 16));
 }
 
 void SysVarsForm::revertForm() {
-  data_->get("lnumber").tableRevert(true);
+  if (xbase::Cursor* c = lnumber()) c->tableRevert(true);
   refreshForm();
 }
 
@@ -266,19 +262,16 @@ void SysVarsForm::lookup() {
   else if (w == location_) field = "mcfi1";
   else if (w) field = w->objectName().toStdString();
   session_.setText("popfield1", field);
-  const Registry::Dispatcher* dispatch = registry_.dispatcher("zuvlpop");
+  const runtime::Registry::Dispatcher* dispatch = registry_.dispatcher("zuvlpop");
   if (field != "cfinvloc" || !dispatch) {
     session_.notifier().wait("Popup selection is not available for this field", runtime::WaitKind::UntilKey);
     return;
   }
-  // The picker stores into cfinvloc; the choice goes to the form's copy, and the run keeps its
-  // value until Confirm.
-  const xbase::Value* was = session_.vars().get("cfinvloc");
-  xbase::Value before = was ? *was : xbase::Value::character(std::string(10, ' '));
-  session_.setText("cfinvloc", padTo(toTable(invloc_->text()), 10));
+  // The picker stores into cfinvloc, which the field edits in place.
+  editInPlace();
   (*dispatch)(field);
-  invloc_->setText(fromTable(rtrim(session_.text("cfinvloc"))));
-  session_.vars().set("cfinvloc", before);
+  invloc_->setText(runtime::fromTable(runtime::rtrim(session_.text("cfinvloc"))));
+  editInPlace();
 }
 
 void SysVarsForm::keyPressEvent(QKeyEvent* e) {
@@ -299,7 +292,7 @@ void SysVarsForm::closeForm() {
 
 void SysVarsForm::closeEvent(QCloseEvent* e) {
   // The close box saves nothing, as Abort.
-  if (!closing_) data_->get("lnumber").tableRevert(true);
+  if (xbase::Cursor* c = lnumber(); c && !closing_) c->tableRevert(true);
   e->accept();
 }
 

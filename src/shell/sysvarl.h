@@ -2,15 +2,21 @@
 // and equipment lookup sources, the overhead fractions, the default inventory location, the
 // window size and Caps Lock switches and the last work order number. It works on edit copies
 // and in a data session of its own holding lnumber buffered; Confirm writes everything, Abort
-// and the close box nothing.
+// and the close box nothing, but for the five fields that edit their variables in place
+// (Address 1 and 2, Phone, Fax, Default Inventory Location): what is typed there is the run's
+// at once and reaches control.mem with a later Confirm. With a data location that does not
+// exist the form still opens, without the last work order number, so the location can be
+// corrected.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "formclasses/formdef.h"
+#include "formclasses/formlayout.h"
 #include "runtime/form_actions.h"
-#include "shell/registry.h"
+#include "runtime/registry.h"
 #include "shell/sysvars.h"
 
 class QComboBox;
@@ -21,10 +27,13 @@ namespace shell {
 
 class Application;
 
+// The form's fields, frame and buttons, for the copies it opens with.
+formclasses::FormDef sysvarlForm(const SysVarsCopies& copies);
+
 class SysVarsForm : public QWidget, public runtime::FormActions {
  public:
   // Throws xbase::error when lnumber cannot be opened from the data location.
-  SysVarsForm(runtime::Session& session, Registry& registry);
+  SysVarsForm(runtime::Session& session, runtime::Registry& registry);
   ~SysVarsForm() override;
 
   xbase::DataSession* dataSession() override { return data_.get(); }
@@ -45,6 +54,7 @@ class SysVarsForm : public QWidget, public runtime::FormActions {
   void setCapsLockSwitch(std::function<void(bool)> f) { capsLock_ = std::move(f); }
 
   const SysVarsCopies& copies() const { return copies_; }
+  const formclasses::FormLayout& laidOut() const { return laid_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -55,16 +65,19 @@ class SysVarsForm : public QWidget, public runtime::FormActions {
   void load();
   void collect();
   void closeForm();
-  QLineEdit* upperField(const char* name, int width);
+  void editInPlace();
+  xbase::Cursor* lnumber() const;
 
   runtime::Session& session_;
-  Registry& registry_;
+  runtime::Registry& registry_;
   std::unique_ptr<xbase::DataSession> data_;
   SysVarsCopies copies_;
   std::function<void()> confirmed_;
   std::function<QString()> chooseFolder_;
   std::function<void(bool)> capsLock_;
   bool closing_ = false;
+  std::string missingLocation_;  // the data location, when it does not exist
+  formclasses::FormLayout laid_;
 
   QLineEdit *owner_, *addr1_, *addr2_, *phone_, *fax_, *location_, *lastNumber_;
   QLineEdit *pctfb_, *pctloh_, *pctmoh_, *invloc_;

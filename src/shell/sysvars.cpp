@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/text.h"
 #include "shell/configuration.h"
 #include "shell/texts.h"
 #include "xbase/error.h"
@@ -17,7 +18,7 @@ const char* const kFolderCopies[] = {"cfb", "cfc", "cfs", "cfg", "cfi", "cfbu", 
                                      "cft", "cfm", "cfv", "cfz", "cfbakdrv"};
 
 std::string widthOf(const runtime::Session& s, const char* name, size_t width) {
-  return padTo(s.text(name), std::max(width, s.text(name).size()));
+  return runtime::padTo(s.text(name), std::max(width, s.text(name).size()));
 }
 
 // Puts a marker in `folder` (a copy of fxpcopy.exe of the data location, or an empty file when
@@ -45,10 +46,10 @@ void setMarker(const std::string& folder, const char* name, bool want, const std
 SysVarsCopies makeSysVarsCopies(const runtime::Session& s) {
   SysVarsCopies c;
   for (const char* v : kFolderCopies) c.folders[v] = widthOf(s, v, kFolderWidth);
-  c.city = padTo(s.text("cfcity"), 20);
-  c.state = padTo(s.text("cfstate"), 2);
-  c.zip = padTo(s.text("cfzip"), 12);
-  c.twp = padTo(s.text("cftwp"), 3);
+  c.city = runtime::padTo(s.text("cfcity"), 20);
+  c.state = runtime::padTo(s.text("cfstate"), 2);
+  c.zip = runtime::padTo(s.text("cfzip"), 12);
+  c.twp = runtime::padTo(s.text("cftwp"), 3);
   auto orBlanks = [&](const char* n) { return s.vars().get(n) ? s.text(n) : std::string(3, ' '); };
   c.vqm = orBlanks("cfvqm");
   c.matp = orBlanks("cfmatp");
@@ -60,9 +61,9 @@ SysVarsCopies makeSysVarsCopies(const runtime::Session& s) {
   c.addr2 = s.text("cfaddr2");
   c.addr1Width = c.addr1.size();
   c.addr2Width = c.addr2.size();
-  c.phone = padTo(s.text("cfphone"), std::max<size_t>(40, s.text("cfphone").size()));
-  c.fax = padTo(s.text("cffax"), std::max<size_t>(40, s.text("cffax").size()));
-  c.invloc = padTo(s.text("cfinvloc"), 10);
+  c.phone = runtime::padTo(s.text("cfphone"), std::max<size_t>(40, s.text("cfphone").size()));
+  c.fax = runtime::padTo(s.text("cffax"), std::max<size_t>(40, s.text("cffax").size()));
+  c.invloc = runtime::padTo(s.text("cfinvloc"), 10);
   const std::string program = s.programFolder();
   c.capsLock = runtime::Session::markerExists(program, "capslock.fxp");
   // addmatm.fxp is looked for where the worksheet posting reads it: cfsysdrv + cfsysdir + cfi.
@@ -72,7 +73,7 @@ SysVarsCopies makeSysVarsCopies(const runtime::Session& s) {
 }
 
 std::string storedFolder(const std::string& entry) {
-  std::string t = rtrim(entry);
+  std::string t = runtime::rtrim(entry);
   auto isSep = [](char ch) { return ch == '\\' || ch == '/'; };
   while (t.size() > 1 && isSep(t.back()) && isSep(t[t.size() - 2])) t.pop_back();
   if (t.empty()) return "\\";
@@ -88,7 +89,7 @@ ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
   const std::string location = c.folders.at("cfi");
   for (const char* v : kDataLocationVariables) s.setText(v, storedFolder(location));
   // Step 3: the backup folder as it was.
-  s.setText("cfbakdrv", rtrim(c.folders.at("cfbakdrv")));
+  s.setText("cfbakdrv", runtime::rtrim(c.folders.at("cfbakdrv")));
   // Step 4.
   s.setText("cfvqm", c.vqm);
   s.setText("cfcity", c.city);
@@ -100,15 +101,7 @@ ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
   s.setNumber("cfpctfb", c.pctfb);
   s.setNumber("cfpctloh", c.pctloh);
   s.setNumber("cfpctmoh", c.pctmoh);
-  // The fields edited through copies: only what the user gave a value, or what the run has.
-  auto keep = [&](const char* name, const std::string& value) {
-    if (s.vars().has(name) || !rtrim(value).empty()) s.setText(name, value);
-  };
-  keep("cfaddr1", c.addr1Width ? padTo(c.addr1, std::max(c.addr1Width, c.addr1.size())) : c.addr1);
-  keep("cfaddr2", c.addr2Width ? padTo(c.addr2, std::max(c.addr2Width, c.addr2.size())) : c.addr2);
-  keep("cfphone", c.phone);
-  keep("cffax", c.fax);
-  s.setText("cfinvloc", padTo(c.invloc, 10));
+  applyInPlace(s, c);
 
   // Steps 5 to 7: the marker files, each in the folder its readers look in, as the folders now
   // stand; a new marker is a copy of fxpcopy.exe of the data location.
@@ -129,15 +122,26 @@ ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
   return out;
 }
 
+void applyInPlace(runtime::Session& s, const SysVarsCopies& c) {
+  auto keep = [&](const char* name, const std::string& value) {
+    if (s.vars().has(name) || !runtime::rtrim(value).empty()) s.setText(name, value);
+  };
+  keep("cfaddr1", c.addr1Width ? runtime::padTo(c.addr1, std::max(c.addr1Width, c.addr1.size())) : c.addr1);
+  keep("cfaddr2", c.addr2Width ? runtime::padTo(c.addr2, std::max(c.addr2Width, c.addr2.size())) : c.addr2);
+  keep("cfphone", c.phone);
+  keep("cffax", c.fax);
+  s.setText("cfinvloc", runtime::padTo(c.invloc, 10));
+}
+
 bool commitLastWorkOrder(runtime::Session& s, xbase::Cursor& lnumber, const std::string& entered) {
   const int field = lnumber.fieldIndex("lstwonum");
   if (field < 0) return true;
   try {
     if (lnumber.recCount() == 0 || lnumber.eof()) {
-      if (rtrim(entered).empty()) return true;
+      if (runtime::rtrim(entered).empty()) return true;
       lnumber.appendBlank();
     }
-    if (rtrim(lnumber.get(field).str()) != rtrim(entered))
+    if (runtime::rtrim(lnumber.get(field).str()) != runtime::rtrim(entered))
       lnumber.replace(field, xbase::Value::character(entered));
     if (!lnumber.hasPending()) return true;
     xbase::CommitResult r = lnumber.tableUpdate(true, false);

@@ -1,7 +1,7 @@
 // What System Variables (sysvarl) does with the configuration, apart from its window: the edit
 // copies it works on, the folder rule of the Data Location, and Confirm's writing of the
-// variables, the marker files and control.mem. Nothing reaches the run's variables or the disk
-// before Confirm.
+// variables, the marker files and control.mem. Nothing but the five fields edited in place
+// reaches the run's variables before Confirm, and nothing reaches the disk.
 #pragma once
 
 #include <functional>
@@ -22,8 +22,7 @@ struct SysVarsCopies {
   std::string city, state, zip, twp;  // padded to 20, 2, 12, 3
   std::string vqm, matp, eqpp;        // as stored (three blanks when missing)
   xbase::Decimal pctfb, pctloh, pctmoh;
-  // The fields the original form edits in place are edited through copies too, so that Abort
-  // leaves the run as it was.
+  // What the five fields edited in place hold; applyInPlace gives it to the run at once.
   std::string addr1, addr2, phone, fax, invloc;
   size_t addr1Width = 0, addr2Width = 0;
   bool addmatm = false;    // addmatm.fxp in the site marker folder when the form opened
@@ -48,6 +47,10 @@ struct ConfirmOutcome {
 // into their variables, the marker files, Caps Lock (through `capsLock`), control.mem.
 ConfirmOutcome confirmSysVars(runtime::Session& s, const SysVarsCopies& c,
                               const std::function<void(bool)>& capsLock);
+
+// The five fields edited in place (cfaddr1, cfaddr2, cfphone, cffax, cfinvloc) into their
+// variables, as typed: a variable the run lacks is made only for a value that is not blank.
+void applyInPlace(runtime::Session& s, const SysVarsCopies& c);
 
 // Step 9: the entered last work order number into the buffered row of lnumber, committed
 // without forcing it over another user's change. On a conflict the entry is dropped and the

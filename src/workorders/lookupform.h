@@ -1,8 +1,7 @@
-// A code-table form of the work order subsystem whose lookup key runs zuvlpop: ignored while
-// the form is not adding or editing, "Place cursor in textbox first" outside a text box.
+// A code-table form of the work order subsystem whose lookup key runs the dispatcher its
+// definition names (zuvlpop: ignored while the form is not adding or editing, "Place cursor
+// in textbox first" outside a text box) through the lookups.
 #pragma once
-
-#include <QKeyEvent>
 
 #include "formclasses/codeform.h"
 #include "lookups/lookupkey.h"
@@ -11,22 +10,13 @@ namespace workorders {
 
 class LookupCodeForm : public formclasses::CodeForm {
  public:
-  LookupCodeForm(const formclasses::FormEnv& env, formclasses::CodeFormDef def, const lookups::Lookups& lookups,
+  LookupCodeForm(const runtime::FormEnv& env, formclasses::FormDef def, const lookups::Lookups& lookups,
                  QWidget* parent = nullptr)
-      : CodeForm(env, std::move(def), parent), lookups_(lookups) {}
-
-  bool keyPress(QKeyEvent* e) override {
-    if (e->key() != Qt::Key_F5 || e->modifiers() != Qt::NoModifier) return false;
-    lookups::LookupKeyRules rules;
-    rules.dispatcher = "zuvlpop";
-    rules.ignoreWhileBrowsing = true;
-    rules.textBoxOnly = true;
-    lookups::lookupKey(*this, lookups_, rules, editing());
-    return true;
+      : CodeForm(env, std::move(def), parent) {
+    setLookupRunner([this, &lookups](const formclasses::LookupBehaviour& b) {
+      lookups::lookupKey(*this, lookups, {b.dispatcher, b.ignoreWhileBrowsing, b.textBoxOnly}, editing());
+    });
   }
-
- private:
-  const lookups::Lookups& lookups_;
 };
 
 }  // namespace workorders

@@ -6,12 +6,12 @@
 
 namespace workorders {
 
-formclasses::CodeFormDef projprioForm();
+formclasses::FormDef projprioForm();
 
 class ProjPrioForm : public LookupCodeForm {
  public:
   // Throws xbase::error when projprio is not in the data location.
-  ProjPrioForm(const formclasses::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
+  ProjPrioForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
       : LookupCodeForm(env, projprioForm(), lookups, parent) {}
 };
 

@@ -2,16 +2,16 @@
 
 namespace workorders {
 
-formclasses::CodeFormDef projtypeForm() {
-  formclasses::CodeFormDef d;
-  d.name = "projtype";
-  d.caption = QStringLiteral("PROJTYPE");
-  d.title = QStringLiteral("Work Order Project Type Table File");
-  d.table = {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"};
-  d.fields = {
-      {"type", QStringLiteral("TYPE:"), {QStringLiteral("XXXXXXXXXX"), QString()}, false},
-      {"descript", QStringLiteral("Description:"), {QString(60, QLatin1Char('X')), QString()}, false},
-  };
+formclasses::FormDef projtypeForm() {
+  using formclasses::FieldDef;
+  formclasses::FormDef d = formclasses::codeTableForm(
+      "projtype", QStringLiteral("PROJTYPE"), QStringLiteral("Work Order Project Type Table File"),
+      {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"},
+      {FieldDef{.source = "projtype.type", .caption = QStringLiteral("TYPE:"), .rules = {QStringLiteral("XXXXXXXXXX"), {}}},
+       FieldDef{.source = "projtype.descript", .caption = QStringLiteral("Description:"),
+                .rules = {QString(60, QLatin1Char('X')), {}}}});
+  // zuvlpop, not while browsing, and only from a text box.
+  d.lookup = formclasses::LookupBehaviour::dispatch("zuvlpop", true, true);
   return d;
 }
 

@@ -5,12 +5,12 @@
 
 namespace workorders {
 
-formclasses::CodeFormDef projtypeForm();
+formclasses::FormDef projtypeForm();
 
 class ProjTypeForm : public LookupCodeForm {
  public:
   // Throws xbase::error when projtype is not in the data location.
-  ProjTypeForm(const formclasses::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
+  ProjTypeForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr)
       : LookupCodeForm(env, projtypeForm(), lookups, parent) {}
 };
 

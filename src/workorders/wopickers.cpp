@@ -2,7 +2,7 @@
 
 namespace workorders {
 
-lookups::PickerDef getwotype() {
+lookups::PickerDef workOrderTypePicker() {
   lookups::PickerDef p;
   p.name = "getwotype";
   p.caption = QStringLiteral("Select Work Order Type");
@@ -17,7 +17,7 @@ lookups::PickerDef getwotype() {
   return p;
 }
 
-lookups::PickerDef getwoprio() {
+lookups::PickerDef workOrderPriorityPicker() {
   lookups::PickerDef p;
   p.name = "getwoprio";
   p.caption = QStringLiteral("Select Work Order Priority");

@@ -9,7 +9,7 @@
 
 namespace workorders {
 
-lookups::PickerDef getwotype();
-lookups::PickerDef getwoprio();
+lookups::PickerDef workOrderTypePicker();      // getwotype
+lookups::PickerDef workOrderPriorityPicker();  // getwoprio
 
 }  // namespace workorders

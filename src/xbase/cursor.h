@@ -73,6 +73,8 @@ class Cursor {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   int64_t recno() const;  // recCount()+1 at EOF
+  // Whether the current row passes SET DELETED and the filter (false at EOF).
+  bool rowVisible() { return !eof_ && current_ != 0 && visible(current_); }
   uint32_t recCount() const;  // committed rows plus buffered appends
   bool found() const { return found_; }
 

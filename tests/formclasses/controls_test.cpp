@@ -6,7 +6,7 @@
 #include "formclasses/boundcontrols.h"
 #include "formclasses/masks.h"
 #include "formclasses/resizable.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "formtest.h"
 #include "runtime/variables.h"
 

@@ -1,11 +1,11 @@
 // The data location rule, and the tables of a form's design opening from it.
-#include "formclasses/datapath.h"
+#include "runtime/datapath.h"
 #include "formclasses/formcore.h"
 #include "formclasses/qfform.h"
 #include "formtest.h"
 #include "xbase/error.h"
 
-using formclasses::setDataPath;
+using runtime::setDataPath;
 
 namespace {
 
@@ -35,23 +35,23 @@ TEST(DataPath, TablesOpenFromTheDataLocation) {
   site.table("rdclass", {{{"class", formtest::text("A")}}});
   // Found whatever the case of the file name on disk.
   std::filesystem::rename(site.path("rdclass"), site.data() + "/RDCLASS.DBF");
-  EXPECT_EQ(formclasses::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
+  EXPECT_EQ(runtime::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
 
   // A full folder in cfi, with trailing blanks.
   site.session.setText("cfi", site.data() + "/   ");
-  EXPECT_EQ(formclasses::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
+  EXPECT_EQ(runtime::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
 
   // Both blank: the designed path, relative to the current folder.
   site.session.setText("cfi", "");
-  EXPECT_THROW(formclasses::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), xbase::error);
-  EXPECT_EQ(formclasses::tableFile(site.session, "DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
+  EXPECT_THROW(runtime::tableFile(site.session, "..\\..\\ZUVM\\DATA\\rdclass.dbf"), xbase::error);
+  EXPECT_EQ(runtime::tableFile(site.session, "DATA\\rdclass.dbf"), site.data() + "/RDCLASS.DBF");
 }
 
 TEST(DataPath, MissingTableStopsTheFormAndClosesWhatOpened) {
   formtest::Site site;
   site.table("rdclass");
   xbase::DataSession& caller = site.session.defaultData();
-  formclasses::FormData fd(site.session, formclasses::SessionMode::Caller, &caller);
+  runtime::FormData fd(site.session, runtime::SessionMode::Caller, &caller);
   try {
     fd.openTables({{"rdclass", "x\\rdclass.dbf", ""}, {"rdtype", "x\\rdtype.dbf", ""}});
     FAIL() << "rdtype is missing";

@@ -1,57 +1,22 @@
 // Grids over cursors: rows read lazily, the lookup name of the column at the active display
-// position, the estimate grid's header totals, and the history grid's rows of one section.
+// position, the estimate grid's lines and its after-refresh hook, and the history grid's rows of
+// one section.
 #include <QHeaderView>
+#include <fstream>
 #include <QMenu>
 #include <QTest>
 
 #include "formclasses/boundgrid.h"
 #include "formclasses/gridl1.h"
-#include "formclasses/pointer.h"
 #include "formclasses/roaddet.h"
-#include "formclasses/totals.h"
 #include "formtest.h"
 #include "runtime/variables.h"
+#include "xbase/pointer_guard.h"
 
 using formtest::num;
 using formtest::text;
 
 namespace {
-
-TEST(HeaderTotals, RoundedOnceOverTheSum) {
-  formtest::Site site;
-  site.table("project", {{{"recnum", num("7")}, {"allemptot", num("99")}}, {{"recnum", num("8")}, {"allemptot", num("25")}}});
-  site.table("wodetail", {
-                             {{"recnum", num("7")}, {"emp1reg", num("1.00")}, {"emp1rate", num("1.0040")}},
-                             {{"recnum", num("8")}, {"emp1reg", num("5")}, {"emp1rate", num("5")}},
-                             {{"recnum", num("7")}, {"emp1reg", num("1.00")}, {"emp1rate", num("1.0040")},
-                              {"eq1hrs", num("2.5")}, {"eq1cost", num("10.0050")},
-                              {"mat1qty", num("3.333")}, {"mat1cost", num("1.5000")}},
-                         });
-  auto data = site.session.newDataSession();
-  xbase::Cursor& header = data->open(site.path("project"), "project");
-  xbase::Cursor& lines = data->open(site.path("wodetail"), "wodetail");
-  header.setBuffering(xbase::Buffering::OptimisticTable);
-  lines.setBuffering(xbase::Buffering::OptimisticTable);
-  lines.go(2);
-  formclasses::LineTotals t = formclasses::lineTotals(lines, xbase::Decimal(7));
-  EXPECT_EQ(t.labour.toString(false), "2.01");  // 2.008, not 1.00 + 1.00
-  EXPECT_EQ(t.equipment.toFixed(2), "25.01");    // 25.0125
-  EXPECT_EQ(t.material.toFixed(2), "5.00");      // 4.9995
-  EXPECT_EQ(lines.recno(), 2);                   // the walk puts the pointer back
-
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.get("allemptot").asDecimal(), *xbase::Decimal::parse("2.01"));
-  EXPECT_EQ(header.get("alleqptot").asDecimal(), *xbase::Decimal::parse("25.01"));
-  // A pending line counts as the grid shows it.
-  lines.go(1);
-  lines.replace("emp1reg", num("2.00"));
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.get("allemptot").asDecimal(), *xbase::Decimal::parse("3.01"));  // 3.012
-  // A header whose totals already hold gets no change at all.
-  header.go(2);
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.fieldState(header.fieldIndex("allemptot")), xbase::FieldState::Unchanged);
-}
 
 TEST(CursorModel, ABigTableOpensAfterOneBatch) {
   formtest::Site site;
@@ -93,6 +58,63 @@ TEST(CursorModel, ABigTableOpensAfterOneBatch) {
   EXPECT_EQ(c.recno(), 42);
 }
 
+// Rows the engine cannot read (their memo pointers run past the end of the memo file) stay in
+// the grid, marked, and the rows after them are still shown.
+TEST(CursorModel, UnreadableRowsStayInTheGridMarked) {
+  formtest::Site site;
+  const std::string path = site.dir.path() + "/notes.dbf";
+  std::vector<uint64_t> damaged;  // the memo pointers of rows 2 and 6
+  {
+    auto t = xbase::Table::create(path, {xbase::FieldDef::C("name", 10), xbase::FieldDef::M("notes")});
+    for (int i = 1; i <= 6; ++i) {
+      auto r = t->blankRecord();
+      t->set(r, 0, text("R" + std::to_string(i)));
+      t->set(r, 1, text("note " + std::to_string(i)));
+      if (i == 4) t->setDeleted(r, true);
+      t->append(r);
+    }
+    for (uint64_t row : {2, 6}) damaged.push_back(t->headerLength() + (row - 1) * t->recordLength() + t->field(1).offset);
+    t->close();
+  }
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    const char far[4] = {'\x00', '\x00', '\x7f', '\x00'};
+    for (uint64_t at : damaged) {
+      f.seekp(std::streamoff(at));
+      f.write(far, 4);
+    }
+  }
+
+  auto data = site.session.newDataSession();
+  data->settings().deleted = true;
+  xbase::Cursor& c = data->open(path, "notes");
+  c.go(3);
+  struct Case {
+    const char* name;
+    bool filterOnMemo;  // the walk itself trips over row 2
+  } cases[] = {{"values unreadable", false}, {"filter unreadable", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.filterOnMemo)
+      c.setFilter([](const xbase::Cursor& r) { return !r.get("notes").str().empty(); });
+    formclasses::CursorTableModel model;
+    model.setSource(&c, {{"name", QStringLiteral("Name")}, {"notes", QStringLiteral("Notes")}});
+    model.fetchAll();
+    std::vector<std::string> shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+      shown.push_back(model.data(model.index(row, 0)).toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"R1", "Record 2 cannot be read", "R3", "R5", "Record 6 cannot be read"}));
+    EXPECT_FALSE(model.rowProblem(1).empty());
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::ToolTipRole).toString().toStdString(), model.rowProblem(1));
+    EXPECT_TRUE(model.rowProblem(2).empty());
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("note 3"));
+    EXPECT_EQ(model.rowOf(5), 3);
+    EXPECT_EQ(model.rowOf(6), 4);
+    EXPECT_EQ(model.rowOf(4), -1);
+    EXPECT_EQ(c.recno(), 3);
+  }
+}
+
 struct GridSite : ::testing::Test {
   formtest::Site site;
   std::unique_ptr<xbase::DataSession> data = site.session.newDataSession();
@@ -108,13 +130,15 @@ struct GridSite : ::testing::Test {
   }
 };
 
-TEST_F(GridSite, EstimateGridShowsTheHeadersLinesAndKeepsItsTotals) {
+TEST_F(GridSite, EstimateGridShowsTheHeadersLinesAndRunsItsHookOnRefresh) {
   formclasses::Gridl1 grid;
+  std::vector<xbase::DataSession*> hooked;
+  grid.setAfterRefresh([&](xbase::DataSession& d) { hooked.push_back(&d); });
   grid.attach(&scope);
   grid.refresh();
   ASSERT_EQ(grid.model().rowCount(), 2);
   EXPECT_EQ(grid.model().data(grid.model().index(1, 0)).toString(), QStringLiteral("EF"));
-  EXPECT_EQ(data->get("project").get("allemptot").asDecimal(), *xbase::Decimal::parse("2.01"));
+  EXPECT_EQ(hooked, std::vector<xbase::DataSession*>{data.get()});
   EXPECT_EQ(grid.gridColumns().size(), 13u);
   EXPECT_EQ(grid.gridColumns()[1].rules.inputMask, QStringLiteral("999999.99"));
   EXPECT_EQ(grid.shortcutMenu()->actions().size(), 4);

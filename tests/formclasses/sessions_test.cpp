@@ -7,22 +7,20 @@
 
 #include "formclasses/codeform.h"
 #include "formclasses/rptform.h"
-#include "formclasses/text.h"
 #include "formtest.h"
+#include "runtime/text.h"
 
 using formtest::text;
 
 namespace {
 
-formclasses::CodeFormDef typeForm() {
-  formclasses::CodeFormDef d;
-  d.name = "projtype";
-  d.caption = QStringLiteral("PROJTYPE");
-  d.title = QStringLiteral("Types");
-  d.table = {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"};
-  d.fields = {{"type", QStringLiteral("TYPE:"), {QStringLiteral("XXXXXXXXXX"), {}}, false},
-              {"descript", QStringLiteral("Description:"), {}, false}};
-  return d;
+formclasses::FormDef typeForm() {
+  using formclasses::FieldDef;
+  return formclasses::codeTableForm(
+      "projtype", QStringLiteral("PROJTYPE"), QStringLiteral("Types"),
+      {"projtype", "..\\..\\ZUVL\\DATA\\projtype.dbf", "projtype"},
+      {FieldDef{.source = "projtype.type", .caption = QStringLiteral("TYPE:"), .rules = {QStringLiteral("XXXXXXXXXX"), {}}},
+       FieldDef{.source = "projtype.descript", .caption = QStringLiteral("Description:")}});
 }
 
 struct Sessions : ::testing::Test {
@@ -50,11 +48,11 @@ TEST_F(Sessions, ChildInTheCallersSessionSeesAndMovesTheCallersTables) {
   ASSERT_TRUE(types.hasPending());
   {
     formclasses::RptForm child(site.env(&caller.tables()), "wodeta", QStringLiteral("Child"),
-                               formclasses::SessionMode::Caller);
+                               runtime::SessionMode::Caller);
     EXPECT_FALSE(child.ownSession());
     xbase::Cursor& seen = child.tables().get("projtype");
     EXPECT_EQ(&seen, &types);
-    EXPECT_EQ(formclasses::rtrim(seen.get("descript").str()), "Changed, not saved");
+    EXPECT_EQ(runtime::rtrim(seen.get("descript").str()), "Changed, not saved");
     seen.go(3);
   }
   // The child has gone; the caller's table is open and where the child left it.
@@ -75,8 +73,8 @@ TEST_F(Sessions, TwoEntryFormsDoNotCommitEachOthersChanges) {
   b.buttons()->clickEdit();
   retype(b.findChild<QLineEdit*>("descript"), QStringLiteral("From B"));
   b.buttons()->clickAdd();  // Save
-  EXPECT_EQ(formclasses::rtrim(site.field("projtype", 3, "descript")), "From B");
-  EXPECT_EQ(formclasses::rtrim(site.field("projtype", 1, "descript")), "Bridge work");
+  EXPECT_EQ(runtime::rtrim(site.field("projtype", 3, "descript")), "From B");
+  EXPECT_EQ(runtime::rtrim(site.field("projtype", 1, "descript")), "Bridge work");
   EXPECT_TRUE(a.tables().get("projtype").hasPending());
   EXPECT_TRUE(a.editing());
 }
@@ -95,7 +93,7 @@ TEST_F(Sessions, OwnSessionClosesItsTablesAndKeepsTheStartUpSettings) {
 }
 
 TEST_F(Sessions, PdfFileNameExistsWithItsDefault) {
-  formclasses::RptForm form(site.env(), "selwotyp", QStringLiteral("Listing"), formclasses::SessionMode::Own);
+  formclasses::RptForm form(site.env(), "selwotyp", QStringLiteral("Listing"), runtime::SessionMode::Own);
   form.bindPdfFileName();
   EXPECT_TRUE(site.session.vars().has("pdffilename"));
   form.setDefaultPdfFileName();

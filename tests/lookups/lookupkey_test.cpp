@@ -22,8 +22,8 @@ namespace {
 // session.
 class Form : public formclasses::QfForm {
  public:
-  Form(const formclasses::FormEnv& env, const lookups::Lookups& l, lookups::LookupKeyRules rules)
-      : QfForm(env, "testform", QStringLiteral("TEST"), formclasses::SessionMode::Caller), lookups_(l), rules_(rules) {
+  Form(const runtime::FormEnv& env, const lookups::Lookups& l, lookups::LookupKeyRules rules)
+      : QfForm(env, "testform", QStringLiteral("TEST"), runtime::SessionMode::Caller), lookups_(l), rules_(rules) {
     openTables({{"project", "x\\project.dbf", ""}, {"wodetail", "x\\wodetail.dbf", ""}});
     box = bind(new formclasses::BoundTextBox("project.roadname", {}, this));
     box->setGeometry(10, 40, 200, 24);

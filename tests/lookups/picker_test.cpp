@@ -7,7 +7,7 @@
 
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
 
@@ -66,7 +66,7 @@ struct Picking : ::testing::Test {
     set.addPicker(roadPicker("getroad", "roadname"));
     set.addPicker(roadPicker("getroadrt", "route"));
   }
-  std::string field(const char* alias, const char* f) { return formclasses::rtrim(data.get(alias).get(f).str()); }
+  std::string field(const char* alias, const char* f) { return runtime::rtrim(data.get(alias).get(f).str()); }
   static void doubleClick(lookups::PickerDialog& d, int row) {
     if (!d.isVisible()) formtest::showActive(&d);
     QRect cell = d.list()->visualRect(d.model().index(row, 0));
@@ -115,9 +115,9 @@ TEST_F(Picking, VariablesAndNamesWithTheirCase) {
     return 0;
   };
   set.openPicker("getroad", "broadname", ctx);
-  EXPECT_EQ(formclasses::rtrim(site.session.text("broadname")), "ELM ST");
+  EXPECT_EQ(runtime::rtrim(site.session.text("broadname")), "ELM ST");
   set.openPicker("getroad", "roadnameb2", ctx);
-  EXPECT_EQ(formclasses::rtrim(site.session.text("roadnameb2")), "ELM ST");
+  EXPECT_EQ(runtime::rtrim(site.session.text("roadnameb2")), "ELM ST");
   EXPECT_FALSE(data.get("project").hasPending());
   // A variable the run does not have is not made.
   set.openPicker("getroad", "eroadname", ctx);
@@ -170,7 +170,7 @@ TEST_F(Picking, EscAfterASortOrASwitchWritesNothing) {
 TEST_F(Picking, AnEmptyViewOrAFilterLeavesNothingToChoose) {
   lookups::PickerDef none = roadPicker("getnone", "");
   none.filter = [](const xbase::Cursor& row, const lookups::LookupContext&) {
-    return formclasses::rtrim(row.get("twp").str()) == "T99";
+    return runtime::rtrim(row.get("twp").str()) == "T99";
   };
   set.addPicker(none);
   set.runDialog = [&](lookups::PickerDialog& d) {

@@ -17,7 +17,6 @@
 #include "runtime/session.h"
 #include "shell/application.h"
 #include "shell/instancelock.h"
-#include "shell/registry.h"
 #include "shell/startup.h"
 #include "xbase/memfile.h"
 #include "xbase/table.h"
@@ -72,12 +71,12 @@ class Site {
 struct Running {
   runtime::RecordingNotifier notifier;
   runtime::Session session;
-  shell::Registry registry;
+  runtime::Registry& registry;
   std::unique_ptr<shell::Startup> startup;
   shell::StartOutcome outcome{};
   int endCalls = 0;
 
-  explicit Running(const Site& site) : session(notifier, site.folder()) {}
+  explicit Running(const Site& site) : session(notifier, site.folder()), registry(session.registry()) {}
   ~Running() {
     startup.reset();
     shell::releaseInstanceLocks();
@@ -87,7 +86,7 @@ struct Running {
     o.splashMs = splashMs;
     o.runEventLoop = false;
     o.endProgram = [this] { ++endCalls; };
-    startup = std::make_unique<shell::Startup>(session, registry, o);
+    startup = std::make_unique<shell::Startup>(session, o);
     outcome = startup->run();
     return outcome;
   }

@@ -1,6 +1,7 @@
 // System Variables: the folder rule of the Data Location, Confirm writing control.mem (keeping
-// what this module does not use) with the marker files, Abort leaving everything as it was,
-// the last work order number committed unforced, and the lookup key's notices.
+// what this module does not use) with the marker files, Abort keeping only what was typed in
+// the fields edited in place, the last work order number committed unforced, the lookup key's
+// notices, a missing data location mended in the form, and a window that shows it all whole.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "formclasses/layoutcheck.h"
 #include "shell/mainwindow.h"
 #include "shell/sysvarl.h"
 #include "shell/sysvars.h"
@@ -168,23 +170,82 @@ TEST(SysVars, ConfirmWritesEveryCfVariableAndTheMarkers) {
   }, 3000));
 }
 
-TEST(SysVars, AbortLeavesControlMemAndTheRunAsTheyWere) {
+TEST(SysVars, AbortKeepsWhatWasTypedInPlaceForTheRunAndNothingElse) {
   Opened o;
   ASSERT_NE(o.form, nullptr);
   const std::string before = o.s.site.control();
-  const std::string addr = o.run.session.text("cfaddr1");
   o.retype("cfaddr1", QStringLiteral("1 Other Road"));
+  o.retype("cfphone", QStringLiteral("555-0142"));
+  o.retype("cfinvloc", QStringLiteral("yard 3"));
   o.retype("mcfi1", QStringLiteral("ELSEWHERE"));
   o.retype("lstwonum", QStringLiteral("WO-99999"));
   o.get<QComboBox>("windowSize")->setCurrentIndex(0);
   QTest::mouseClick(o.get<QPushButton>("abort"), Qt::LeftButton);
   EXPECT_FALSE(o.formOpen());
-  EXPECT_EQ(o.s.site.control(), before);
-  EXPECT_EQ(o.run.session.text("cfaddr1"), addr);
+  // The five fields edited in place hold for the run; the edit copies are dropped.
+  EXPECT_EQ(o.run.session.text("cfaddr1"), "1 Other Road" + std::string(18, ' '));
+  EXPECT_EQ(o.run.session.text("cfphone"), "555-0142" + std::string(32, ' '));
+  EXPECT_EQ(o.run.session.text("cfinvloc"), "YARD 3    ");
   EXPECT_EQ(o.run.session.text("cfi"), "DATA\\");
+  EXPECT_EQ(o.s.site.control(), before);
   EXPECT_EQ(lastNumber(o.s.site.data()), "WO-00041" + std::string(8, ' '));
   EXPECT_FALSE(std::filesystem::exists(o.s.site.folder() + "/maxk.fxp"));
   EXPECT_TRUE(o.capsLock.empty());
+
+  // A later Confirm takes them to control.mem.
+  o.run.app().action("doc:sysvarl")->trigger();
+  auto* again = dynamic_cast<shell::SysVarsForm*>(o.run.app().mainWindow().mdi()->currentSubWindow()->widget());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->findChild<QLineEdit*>("cfaddr1")->text().toStdString(), "1 Other Road");
+  QTest::mouseClick(again->findChild<QPushButton*>("confirm"), Qt::LeftButton);
+  xbase::MemFile saved = xbase::MemFile::load(o.s.site.path("control.mem"));
+  EXPECT_EQ(saved.find("cfaddr1")->value.str(), "1 Other Road" + std::string(18, ' '));
+  EXPECT_EQ(saved.find("cfinvloc")->value.str(), "YARD 3    ");
+  EXPECT_EQ(saved.find("cfi")->value.str(), "DATA\\");
+}
+
+TEST(SysVars, OpensOverAMissingDataLocationToHaveItCorrected) {
+  auto vars = siteVariables();
+  for (const char* n : {"cfb", "cfc", "cfs", "cfg", "cfi", "cfbu", "cff", "cft", "cfm", "cfv", "cfz"})
+    vars[n] = text("GONE\\");
+  Site site(vars);
+  Running run(site);
+  ASSERT_EQ(run.start(), shell::StartOutcome::Running);
+  run.notifier.clear();
+  run.app().action("doc:sysvarl")->trigger();
+  QMdiSubWindow* sub = run.app().mainWindow().mdi()->currentSubWindow();
+  auto* form = sub ? dynamic_cast<shell::SysVarsForm*>(sub->widget()) : nullptr;
+  ASSERT_NE(form, nullptr) << testing::PrintToString(run.notifier.texts());
+  EXPECT_TRUE(run.notifier.messages().empty());
+  auto* number = form->findChild<QLineEdit*>("lstwonum");
+  EXPECT_FALSE(number->isEnabled());
+  EXPECT_EQ(number->placeholderText().toStdString(), "unavailable");
+  auto* why = form->findChild<QLabel*>("lnumberNote");
+  ASSERT_TRUE(why->isVisibleTo(form));
+  EXPECT_NE(why->text().toStdString().find("the data location " + site.folder() + "/GONE/ does not exist"),
+            std::string::npos)
+      << why->text().toStdString();
+
+  auto* location = form->findChild<QLineEdit*>("mcfi1");
+  location->setFocus();
+  location->selectAll();
+  QTest::keyClicks(location, QStringLiteral("data"));
+  QTest::mouseClick(form->findChild<QPushButton*>("confirm"), Qt::LeftButton);
+  EXPECT_TRUE(run.notifier.messages().empty()) << testing::PrintToString(run.notifier.texts());
+  EXPECT_EQ(xbase::MemFile::load(site.path("control.mem")).find("cfi")->value.str(), "DATA\\");
+  EXPECT_EQ(run.session.dataFolder(), site.data() + "/");
+  EXPECT_EQ(lastNumber(site.data()), "WO-00041" + std::string(8, ' '));  // untouched
+}
+
+TEST(SysVars, OpensWithEveryFieldAndButtonWhole) {
+  Opened o;
+  ASSERT_NE(o.form, nullptr);
+  // In the main window: the form's window is at least as large as the form's layout needs.
+  QApplication::processEvents();
+  EXPECT_GE(o.form->width(), o.form->minimumSizeHint().width());
+  EXPECT_GE(o.form->height(), o.form->minimumSizeHint().height());
+  EXPECT_EQ(layoutcheck::problems(o.form), std::vector<std::string>{});
+  layoutcheck::expectWhole("sysvarl", [&] { return std::make_unique<shell::SysVarsForm>(o.run.session, o.run.registry); });
 }
 
 TEST(SysVars, ALastWorkOrderNumberChangedByAnotherUserIsNotOverwritten) {
@@ -218,14 +279,15 @@ TEST(SysVars, LookupKeyNotices) {
             (std::vector<std::string>{"Place cursor in textbox first", "Popup selection is not available for this field"}));
   EXPECT_EQ(o.run.session.text("popfield1"), "cfphone");
 
-  // The location picker of the lookups fills the field, not yet the run's variable.
+  // The location picker of the lookups fills the field and, as the field edits it in place,
+  // the run's variable.
   o.run.registry.addDispatcher("zuvlpop", [&](const std::string& field) {
     o.run.session.setText(field, "YARD 2    ");
   });
   o.get<QLineEdit>("cfinvloc")->setFocus();
   QTest::keyClick(o.get<QLineEdit>("cfinvloc"), Qt::Key_F10);
   EXPECT_EQ(o.get<QLineEdit>("cfinvloc")->text().toStdString(), "YARD 2");
-  EXPECT_EQ(o.run.session.text("cfinvloc"), std::string(10, ' '));
+  EXPECT_EQ(o.run.session.text("cfinvloc"), "YARD 2    ");
 }
 
 TEST(SysVars, WithoutLnumberTheFormDoesNotOpen) {

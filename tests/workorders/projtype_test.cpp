@@ -10,9 +10,10 @@
 
 #include "formclasses/browsewindow.h"
 
-#include "formclasses/text.h"
 #include "formclasses/formtest.h"
-#include "lookups/zuvlpop.h"
+#include "formclasses/layoutcheck.h"
+#include "locations/zuvlpop.h"
+#include "runtime/text.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"
@@ -32,8 +33,8 @@ struct TypeForm : ::testing::Test {
     site.table("projtype", {{{"type", text("BRIDGE")}, {"descript", text("Bridge work")}},
                             {{"type", text("DITCH")}, {"descript", text("Ditching")}},
                             {{"type", text("ROAD")}, {"descript", text("Road work")}}});
-    lookupSet.addDispatcher(lookups::zuvlpop());
-    lookupSet.addPicker(workorders::getwotype());
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    lookupSet.addPicker(workorders::workOrderTypePicker());
     open();
   }
   void open() {
@@ -50,7 +51,7 @@ struct TypeForm : ::testing::Test {
     e->selectAll();
     QTest::keyClicks(e, t);
   }
-  std::string onDisk(uint32_t r, const char* f = "descript") { return formclasses::rtrim(site.field("projtype", r, f)); }
+  std::string onDisk(uint32_t r, const char* f = "descript") { return runtime::rtrim(site.field("projtype", r, f)); }
   void lookupKey() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_F5); }
 };
 
@@ -292,6 +293,13 @@ TEST(PriorityForm, FieldsAndNumbers) {
   QTest::mouseClick(form.buttons()->addButton(), Qt::LeftButton);
   EXPECT_EQ(t->refreshCount(), 2u);
   EXPECT_EQ(t->get(2, t->fieldIndex("priority")).asDecimal(), xbase::Decimal(0));
+}
+
+TEST_F(TypeForm, TypeAndPriorityFormsOpenWithEveryFieldAndButtonWhole) {
+  form.reset();
+  site.table("projprio", {{{"priority", num("1")}, {"descript", text("At once")}}});
+  layoutcheck::expectWhole("projtype", [&] { return std::make_unique<workorders::ProjTypeForm>(site.env(), lookupSet); });
+  layoutcheck::expectWhole("projprio", [&] { return std::make_unique<workorders::ProjPrioForm>(site.env(), lookupSet); });
 }
 
 }  // namespace

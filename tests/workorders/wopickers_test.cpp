@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "formclasses/cursormodel.h"
-#include "formclasses/datapath.h"
+#include "runtime/datapath.h"
 #include "formclasses/formtest.h"
-#include "formclasses/text.h"
+#include "runtime/text.h"
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
-#include "lookups/zuvlpop.h"
+#include "locations/zuvlpop.h"
 #include "workorders/wopickers.h"
 #include "xbase/session_expr.h"
 
@@ -48,9 +48,9 @@ struct Pickers : ::testing::Test {
     project.go(2);
     data.open(site.path("projprio"), "projprio");
     data.select("projprio");
-    lookupSet.addDispatcher(lookups::zuvlpop());
-    lookupSet.addPicker(workorders::getwotype());
-    lookupSet.addPicker(workorders::getwoprio());
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    lookupSet.addPicker(workorders::workOrderTypePicker());
+    lookupSet.addPicker(workorders::workOrderPriorityPicker());
   }
   // The user double-clicks row `row` of the list (or presses Esc for -1).
   void userChooses(int row) {
@@ -77,7 +77,7 @@ TEST_F(Pickers, TypeIntoTheWorkOrderLeavesTheCallerAsItWas) {
   lookupSet.dispatch("zuvlpop", "project.projtype", ctx);
   EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Select Work Order Type"), QStringLiteral("Select Work Order Type")}));
   EXPECT_EQ(project().get("projtype").str(), "BRIDGE    ");
-  EXPECT_EQ(formclasses::rtrim(site.field("project", 2, "projtype")), "OLD");  // pending in the caller's buffer
+  EXPECT_EQ(runtime::rtrim(site.field("project", 2, "projtype")), "OLD");  // pending in the caller's buffer
   EXPECT_EQ(project().recno(), 2);
   EXPECT_EQ(project().filterText(), "recnum > 1");
   EXPECT_EQ(data.selected()->alias(), "projprio");
@@ -116,9 +116,9 @@ TEST_F(Pickers, PriorityReplacesTheOneTheWorkOrderHad) {
 TEST_F(Pickers, StemsStoreIntoTheirVariable) {
   site.session.setText("bwotype", std::string(10, ' '));
   site.session.setNumber("ewoprio", 0);
-  lookups::PickerDef type = workorders::getwotype(), prio = workorders::getwoprio();
+  lookups::PickerDef type = workorders::workOrderTypePicker(), prio = workorders::workOrderPriorityPicker();
   auto chosen = [&](const lookups::PickerDef& def, uint32_t recno) -> xbase::Cursor& {
-    xbase::Cursor& v = data.open(formclasses::tableFile(site.session, def.table), def.alias);
+    xbase::Cursor& v = data.open(runtime::tableFile(site.session, def.table), def.alias);
     v.go(recno);
     return v;
   };

@@ -84,7 +84,7 @@ bool hasText(const std::string& s) { return s.find_first_not_of(' ') != std::str
 }  // namespace
 
 CompiledLayout::CompiledLayout(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor)
-    : layout_(layout), session_(session), alias_(cursor.alias()) {
+    : layout_(layout), session_(session), cursor_(cursor), alias_(cursor.alias()) {
   int cp = cursor.table().codePage();
   codePage_ = cp != 0 && xbase::codePageSupported(cp) ? cp : 1252;
 
@@ -93,6 +93,7 @@ CompiledLayout::CompiledLayout(const Layout& layout, xbase::DataSession& session
     const Group& g = layout.groups[i];
     std::string gname = g.name.empty() ? std::to_string(i + 1) : g.name;
     groups[i].group = &g;
+    if (g.key) continue;
     if (!hasText(g.expression)) throw Error("Report layout '" + layout.name + "': group '" + gname + "' has no expression");
     groups[i].key = compile(g.expression, "group '" + gname + "'");
   }
@@ -125,8 +126,9 @@ CompiledLayout::CompiledLayout(const Layout& layout, xbase::DataSession& session
       } else {
         t.level = band.level;
       }
+      if (hasText(e.onceKey)) t.once = compile(e.onceKey, ce.where + " (counted once per)");
       ce.total = int(totals_.size());
-      totals_.push_back(t);
+      totals_.push_back(std::move(t));
     }
   };
   bind(pageHeader);
@@ -205,6 +207,7 @@ Value CompiledLayout::value(CompiledElement& ce) {
 Value CompiledLayout::groupKey(size_t level) {
   CompiledGroup& g = groups.at(level);
   try {
+    if (g.group->key) return g.group->key(session_, cursor_);
     return g.key->value();
   } catch (const std::exception& e) {
     std::string gname = g.group->name.empty() ? std::to_string(level + 1) : g.group->name;
@@ -212,9 +215,34 @@ Value CompiledLayout::groupKey(size_t level) {
   }
 }
 
+namespace {
+
+// A key as text that tells values apart: 5 and 5.00 are one key, "5" and 5 two.
+std::string keyText(const Value& v) {
+  std::string kind(1, char('0' + int(v.type())));
+  if (v.isNumeric()) return "N" + v.asDecimal().toString();
+  if (v.type() == Value::Type::Character) {
+    size_t end = v.str().find_last_not_of(' ');
+    return kind + v.str().substr(0, end == std::string::npos ? 0 : end + 1);
+  }
+  return kind + v.toText();
+}
+
+}  // namespace
+
 void CompiledLayout::accumulate() {
   for (Total& t : totals_) {
-    ++t.count;
+    Total::Sums& r = t.run;
+    if (t.once) {
+      Value key;
+      try {
+        key = t.once->value();
+      } catch (const std::exception& e) {
+        fail(t.owner->where + " (counted once per)", t.owner->element->onceKey, e);
+      }
+      if (!r.seen.insert(keyText(key)).second) continue;
+    }
+    ++r.count;
     if (t.kind == Aggregate::Count) continue;
     Value v;
     try {
@@ -223,45 +251,38 @@ void CompiledLayout::accumulate() {
       fail(t.owner->where, t.owner->element->expression, e);
     }
     if (v.isNull()) {
-      --t.count;
+      --r.count;
       continue;
     }
     if (!v.isNumeric())
       fail(t.owner->where, t.owner->element->expression,
            xbase::error(xbase::errc::type_mismatch, "a total needs a number"));
     Decimal d = v.asDecimal();
-    t.scale = std::max(t.scale, d.scale());
-    if (t.count == 1) {
-      t.min = t.max = d;
+    r.scale = std::max(r.scale, d.scale());
+    if (r.count == 1) {
+      r.min = r.max = d;
     } else {
-      t.min = std::min(t.min, d);
-      t.max = std::max(t.max, d);
+      r.min = std::min(r.min, d);
+      r.max = std::max(r.max, d);
     }
-    t.sum += d;
+    r.sum += d;
   }
 }
 
 void CompiledLayout::resetTotals(size_t level) {
-  for (Total& t : totals_) {
-    if (t.level < 0 || size_t(t.level) < level) continue;
-    int kind = int(t.kind);
-    CompiledElement* owner = t.owner;
-    int lv = t.level;
-    t = Total();
-    t.kind = Aggregate(kind);
-    t.owner = owner;
-    t.level = lv;
-  }
+  for (Total& t : totals_)
+    if (t.level >= 0 && size_t(t.level) >= level) t.run = Total::Sums();
 }
 
 Value CompiledLayout::totalValue(const Total& t) const {
+  const Total::Sums& r = t.run;
   switch (t.kind) {
-    case Aggregate::Count: return Value::number(Decimal(t.count));
-    case Aggregate::Sum: return Value::number(t.sum);
+    case Aggregate::Count: return Value::number(Decimal(r.count));
+    case Aggregate::Sum: return Value::number(r.sum);
     case Aggregate::Average:
-      return Value::number(t.count == 0 ? Decimal(0) : (t.sum / Decimal(t.count)).round(t.scale + 2));
-    case Aggregate::Minimum: return Value::number(t.count == 0 ? Decimal(0) : t.min);
-    case Aggregate::Maximum: return Value::number(t.count == 0 ? Decimal(0) : t.max);
+      return Value::number(r.count == 0 ? Decimal(0) : (r.sum / Decimal(r.count)).round(r.scale + 2));
+    case Aggregate::Minimum: return Value::number(r.count == 0 ? Decimal(0) : r.min);
+    case Aggregate::Maximum: return Value::number(r.count == 0 ? Decimal(0) : r.max);
     case Aggregate::None: break;
   }
   return Value();

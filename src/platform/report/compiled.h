@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,14 @@ class CompiledLayout {
     Aggregate kind = Aggregate::None;
     int level = -1;  // the group it starts again with; -1 = the whole report
     CompiledElement* owner = nullptr;
-    xbase::Decimal sum, min, max;
-    int64_t count = 0;
-    int scale = 0;
+    std::unique_ptr<xbase::SessionExpression> once;  // the key each value counts once for
+    // What is summed since the total started again.
+    struct Sums {
+      xbase::Decimal sum, min, max;
+      int64_t count = 0;
+      int scale = 0;
+      std::set<std::string> seen;  // the keys counted
+    } run;
   };
 
   void compileBand(CompiledBand& out, const Band& band, std::string where, int level);
@@ -97,6 +103,7 @@ class CompiledLayout {
 
   const Layout& layout_;
   xbase::DataSession& session_;
+  xbase::Cursor& cursor_;
   std::string alias_;
   int codePage_ = 1252;
   std::vector<Total> totals_;

@@ -8,6 +8,7 @@
 #include "platform/report/compiled.h"
 #include "platform/report/measure.h"
 #include "platform/report/sheetmap.h"
+#include "xbase/pointer_guard.h"
 
 namespace report {
 
@@ -212,7 +213,7 @@ Instance Run::build(CompiledBand& band, std::vector<Evaluated>* values) {
       if (e.stretch) {
         w.lines = measure_.wrap(w.v.text, e.font, e.width);
         double h = w.lineHeight * double(w.lines.size());
-        w.growth = std::max(0.0, h - e.height);
+        w.growth = std::max(0.0, h - std::max(e.height, w.lineHeight));  // height 0 is one line
         inst.splittable = true;
       }
     }
@@ -228,7 +229,8 @@ Instance Run::build(CompiledBand& band, std::vector<Evaluated>* values) {
     double shift = 0;
     for (size_t k = 0; k < band.elements.size(); ++k) {
       const Element& s = *band.elements[k].element;
-      if (k != i && work[k].growth > 0 && e.y >= s.y + s.height - kEps) shift = std::max(shift, work[k].growth);
+      double below = s.y + std::max(s.height, work[k].lineHeight);
+      if (k != i && work[k].growth > 0 && e.y >= below - kEps) shift = std::max(shift, work[k].growth);
     }
     double y = e.y + shift;
     Primitive p;
@@ -443,35 +445,12 @@ Document Run::run() {
   return std::move(doc_);
 }
 
-// Puts the pointer back where it was.
-class PointerGuard {
- public:
-  explicit PointerGuard(xbase::Cursor& c) : c_(c), eof_(c.eof()), recno_(c.recno()) {}
-  ~PointerGuard() {
-    try {
-      if (eof_ || !c_.go(recno_)) {
-        c_.goBottom();
-        if (!c_.eof()) c_.skip();
-      }
-    } catch (...) {
-      // The pointer stays where the run left it; the run's own outcome is what matters.
-    }
-  }
-  PointerGuard(const PointerGuard&) = delete;
-  PointerGuard& operator=(const PointerGuard&) = delete;
-
- private:
-  xbase::Cursor& c_;
-  bool eof_;
-  int64_t recno_;
-};
-
 }  // namespace
 
 Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw Error("Report layout '" + layout.name + "' cannot be laid out without the application's display");
-  PointerGuard guard(cursor);
+  xbase::PointerGuard guard(cursor);
   try {
     Run run(layout, session, cursor, options);
     return run.run();

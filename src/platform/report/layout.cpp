@@ -97,9 +97,4 @@ std::vector<std::string> LayoutRegistry::names() const {
   return out;
 }
 
-LayoutRegistry& layouts() {
-  static LayoutRegistry registry;
-  return registry;
-}
-
 }  // namespace report

@@ -14,14 +14,22 @@
 // group band) or of the report (elsewhere); in a group or report footer that is the group's
 // total, in other bands the running total.
 //
-// Layouts are registered by name in a LayoutRegistry; names are found without regard to case.
+// Layouts are registered by name in a LayoutRegistry (the program keeps one in its session's
+// registry); names are found without regard to case.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace xbase {
+class Cursor;
+class DataSession;
+class Value;
+}  // namespace xbase
 
 namespace report {
 
@@ -61,6 +69,7 @@ struct Element {
   Aggregate aggregate = Aggregate::None;
   std::string resetGroup;  // a total's group by name; empty: the band's own group, else report
   std::string caption;     // the spreadsheet column heading of a detail field
+  std::string onceKey;     // a total's key expression: each value of it counts once
   double pen = 0.5;        // Line, Box: line width in points
 
   static Element label(std::string text, double x, double y, double width, double height = 0);
@@ -84,6 +93,8 @@ struct Element {
     resetGroup = std::move(group);
     return *this;
   }
+  // The total counts the value once for each value of `keyExpression` ("recnum").
+  Element& oncePer(std::string keyExpression) { return onceKey = std::move(keyExpression), *this; }
   Element& heading(std::string columnCaption) { return caption = std::move(columnCaption), *this; }
   Element& named(std::string n) { return name = std::move(n), *this; }
   Element& lineWidth(double points) { return pen = points, *this; }
@@ -98,9 +109,13 @@ struct Band {
   bool empty() const { return height <= 0 && elements.empty(); }
 };
 
+// A group key worked out by the program on the cursor's current row.
+using GroupKey = std::function<xbase::Value(xbase::DataSession&, xbase::Cursor&)>;
+
 struct Group {
   std::string name;
   std::string expression;  // a new group starts where its value changes
+  GroupKey key;            // used in place of the expression when given
   Band header, footer;
   bool newPage = false;       // each group starts on a new page
   bool repeatHeader = false;  // its header is printed again at the top of a continued page
@@ -145,8 +160,5 @@ class LayoutRegistry {
  private:
   std::map<std::string, Layout, std::less<>> byName_;  // folded name -> layout
 };
-
-// The program's registry, filled by the modules that define layouts.
-LayoutRegistry& layouts();
 
 }  // namespace report

@@ -14,6 +14,9 @@ QFont makeFont(const FontSpec& spec) {
   f.setItalic(spec.italic);
   f.setKerning(false);
   f.setHintingPreference(QFont::PreferNoHinting);
+  // Letter by letter: no ligature glyphs ("fi" as one), whose text a PDF reader gives back as
+  // U+FB01 and a search then misses. Measured and painted alike.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
@@ -31,6 +34,11 @@ double Measurer::lineHeight(const FontSpec& font) {
   double h = fm.lineSpacing() * 72.0 / kDpi;
   lineHeights_.emplace(key, h);
   return h;
+}
+
+double Measurer::width(const QString& text, const FontSpec& font) {
+  QFontMetricsF fm(makeFont(font), &device_);
+  return fm.horizontalAdvance(text) * 72.0 / kDpi;
 }
 
 std::vector<QString> Measurer::wrap(const QString& text, const FontSpec& font, double width) {

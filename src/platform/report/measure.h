@@ -22,6 +22,8 @@ class Measurer {
   Measurer();
   // Height of one line of the font.
   double lineHeight(const FontSpec& font);
+  // Width of the text on one line.
+  double width(const QString& text, const FontSpec& font);
   // The text broken into lines no wider than `width`: at line breaks in the text, at word
   // boundaries, and inside a word that is wider than a line.
   std::vector<QString> wrap(const QString& text, const FontSpec& font, double width);

@@ -1,0 +1,137 @@
+#include "reports/reportform.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "formclasses/boundcontrols.h"
+#include "lookups/lookupkey.h"
+#include "runtime/registry.h"
+
+namespace reports {
+
+namespace {
+constexpr int kWidth = 640;  // the narrowest a selection form opens
+}  // namespace
+
+ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups::Lookups* lookups, QWidget* parent)
+    : SelectionForm(env, def.formName, def.caption, parent), def_(std::move(def)), lookups_(lookups) {
+  for (const Criterion& c : def_.criteria) session().vars().set(c.variable, c.initial);
+  if (!def_.layouts.empty()) reportfilename = def_.layouts.front().name;
+  tables().settings().deleted = true;
+  openTables(def_.tables);
+  if (!def_.tables.empty()) tables().select(def_.tables.front().alias);
+  Label1->setText(def_.title.isEmpty() ? def_.caption : def_.title);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(Label1);
+  auto* criteria = new QGridLayout;
+  criteria->setColumnStretch(2, 1);
+  int row = 0;
+  for (const Criterion& c : def_.criteria) {
+    auto* label = new QLabel(c.caption, this);
+    QWidget* control = nullptr;
+    const std::string source = "m." + c.variable;
+    if (!c.choices.empty()) {
+      std::vector<formclasses::BoundComboBox::Item> items;
+      for (const std::string& choice : c.choices) items.push_back({QString::fromStdString(choice), choice});
+      control = bind(new formclasses::BoundComboBox(source, items, this));
+    } else {
+      control = bind(new formclasses::BoundTextBox(source, {c.mask, QString()}, this));
+      control->setMinimumWidth(control->fontMetrics().horizontalAdvance(QLatin1Char('n')) * 24);
+    }
+    control->setObjectName(QString::fromStdString(c.variable));
+    control->setStatusTip(c.statusText);
+    label->setBuddy(control);
+    criteria->addWidget(label, row, 0);
+    criteria->addWidget(control, row, 1);
+    controls_.emplace_back(c.variable, control);
+    ++row;
+  }
+  if (row > 0) column->addLayout(criteria);
+  placeFrame(column, def_.outputs.has(Output::Spreadsheet));
+  if (!def_.outputs.has(Output::Printer)) cmdprint->setEnabled(false);
+  if (!def_.outputs.has(Output::Screen)) cmdscreen->setEnabled(false);
+  if (!def_.outputs.has(Output::Pdf)) cmdCreate->setEnabled(false);
+  finishDesign(QSize(kWidth, 0));
+}
+
+ReportForm::~ReportForm() {
+  for (const Criterion& c : def_.criteria) session().vars().remove(c.variable);
+}
+
+QWidget* ReportForm::criterionControl(std::string_view variable) const {
+  for (const auto& [name, control] : controls_)
+    if (name == variable) return control;
+  return nullptr;
+}
+
+const report::Layout* ReportForm::layoutNamed(const std::string& name) const {
+  if (const report::Layout* l = def_.layout(name)) return l;
+  return SelectionForm::layoutNamed(name);
+}
+
+const Criterion* ReportForm::activeCriterion() const {
+  QWidget* focus = QApplication::focusWidget();
+  for (const Criterion& c : def_.criteria)
+    if (QWidget* control = criterionControl(c.variable); control && control == focus) return &c;
+  return nullptr;
+}
+
+bool ReportForm::keyPress(QKeyEvent* e) {
+  if (e->key() != Qt::Key_F5 || !lookups_) return SelectionForm::keyPress(e);
+  if (const Criterion* c = activeCriterion(); c && !c->picker.empty()) {
+    storeControls();
+    session().setText("popfield1", c->variable);
+    lookups_->openPicker(c->picker, c->variable, lookups::contextOf(*this));
+    refreshControls();
+  } else if (!def_.dispatcher.empty()) {
+    lookups::LookupKeyRules rules;
+    rules.dispatcher = def_.dispatcher;
+    lookups::lookupKey(*this, *lookups_, rules, true);
+  }
+  return true;
+}
+
+bool ReportForm::selectRows() {
+  std::optional<Output> output = outputOf(prtwhere);
+  if (!output || !def_.outputs.has(*output)) return false;
+  ReportRun run{session(), tables(), *output};
+  if (def_.prepare) {
+    std::optional<Prepared> p;
+    try {
+      p = def_.prepare(run);
+    } catch (const std::exception& e) {
+      session().notifier().message(e.what(), env().caption, runtime::Icon::Stop);
+    }
+    if (!p) {
+      if (def_.finish) def_.finish(run);
+      return false;
+    }
+    prepared_ = std::move(*p);
+  } else {
+    if (def_.tables.empty() || def_.layouts.empty()) return false;
+    prepared_ = {def_.tables.front().alias, def_.layouts.front().name};
+    if (xbase::Cursor* rows = tables().find(prepared_.alias)) rows->goTop();
+  }
+  return true;
+}
+
+void ReportForm::afterOutput(const std::string& choice) {
+  std::optional<Output> output = outputOf(choice);
+  if (!output || !def_.finish) return;
+  ReportRun run{session(), tables(), *output};
+  def_.finish(run);
+}
+
+void addReport(runtime::Registry& registry, ReportDef def) {
+  for (const report::Layout& l : def.layouts) layouts(registry).add(l);
+  const std::string name = def.name;
+  registry.addForm(name, runtime::FormShow::Modal, [&registry, name](const runtime::FormEnv& env) {
+    return new ReportForm(env, *findReport(registry, name), &registry.part<lookups::Lookups>());
+  });
+  registry.part<ReportDefs>().byName.insert_or_assign(name, std::move(def));
+}
+
+}  // namespace reports

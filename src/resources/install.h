@@ -1,0 +1,12 @@
+// What the resource, inventory and account pickers register (none yet).
+#pragma once
+
+namespace runtime {
+class Registry;
+}
+
+namespace resources {
+
+void install(runtime::Registry& registry);
+
+}  // namespace resources

@@ -1,0 +1,22 @@
+#include "workorders/install.h"
+
+#include "lookups/lookups.h"
+#include "runtime/registry.h"
+#include "workorders/projprio.h"
+#include "workorders/projtype.h"
+#include "workorders/wopickers.h"
+
+namespace workorders {
+
+void install(runtime::Registry& registry) {
+  using runtime::FormEnv;
+  lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
+  lookupSet.addPicker(workOrderTypePicker());
+  lookupSet.addPicker(workOrderPriorityPicker());
+  registry.addForm("projtype", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
+  registry.addForm("projprio", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new ProjPrioForm(env, lookupSet); });
+}
+
+}  // namespace workorders

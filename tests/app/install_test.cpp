@@ -1,0 +1,52 @@
+// The program as main() puts it together: every subsystem installs into the session's registry,
+// and the menu bars of what they define come on.
+#include <QMdiArea>
+
+#include "locations/install.h"
+#include "reports/install.h"
+#include "resources/install.h"
+#include "roads/install.h"
+#include "shell/install.h"
+#include "shell/mainwindow.h"
+#include "shell/shell_test_util.h"
+#include "upkeep/install.h"
+#include "workorders/install.h"
+
+namespace {
+
+TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
+  shelltest::Site site;
+  shelltest::Running run(site);
+  runtime::Registry& r = run.registry;
+  shell::install(r);
+  upkeep::install(r);
+  workorders::install(r);
+  roads::install(r);
+  locations::install(r);
+  resources::install(r);
+  reports::install(r);
+  ASSERT_EQ(run.start(), shell::StartOutcome::Running);
+  run.app().updateMenuStates();
+
+  for (const char* on : {"projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb", "selcrew",
+                         "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
+    QAction* a = run.app().action(std::string("doc:") + on);
+    ASSERT_NE(a, nullptr) << on;
+    EXPECT_TRUE(a->isEnabled()) << on;
+  }
+  for (const char* off : {"roadwork", "selworko", "qfroad", "wocalc"})
+    EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
+  EXPECT_TRUE(r.has("databack"));
+  EXPECT_TRUE(r.has("datarest"));
+  ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
+
+  // A form whose table the site lacks says which, through the application.
+  run.notifier.clear();
+  const int before = run.app().mainWindow().mdi()->subWindowList().size();
+  run.app().action("doc:rdclass")->trigger();
+  ASSERT_EQ(run.notifier.messages().size(), 1u);
+  EXPECT_NE(run.notifier.messages()[0].text.find("rdclass.dbf"), std::string::npos) << run.notifier.messages()[0].text;
+  EXPECT_EQ(run.app().mainWindow().mdi()->subWindowList().size(), before);
+}
+
+}  // namespace

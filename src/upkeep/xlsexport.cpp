@@ -87,8 +87,15 @@ std::string writeExportWorkbook(const xbase::Table& table, const std::string& pa
     if (!table.field(i).isMemo()) fields.push_back(i);
   const int cp = table.codePage() ? table.codePage() : 1252;
 
+  // Rows go out one at a time in the library's constant-memory mode, its work files beside the
+  // output (not in /tmp, which may be memory), so memory does not grow with the table.
   std::string temp = path + ".part";
-  lxw_workbook* wb = workbook_new(temp.c_str());
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = folder.data();
+  lxw_workbook* wb = workbook_new_opt(temp.c_str(), &options);
   if (!wb) return "the spreadsheet could not be started";
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Table_to_Excel");
   lxw_error first = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;

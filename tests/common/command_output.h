@@ -34,4 +34,14 @@ inline std::string xlsxPart(const std::string& path, const std::string& entry) {
              shellQuoted(path) + " " + shellQuoted(entry) + " 2>/dev/null");
 }
 
+// The strings of a workbook's first sheet as they stand in its XML (escaped): the shared-string
+// table and the strings written inline in the sheet, whichever the writer used.
+inline std::string xlsxStrings(const std::string& path) {
+  return run("python3 -c \"import re,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); n=z.namelist(); "
+             "s=z.read('xl/sharedStrings.xml').decode() if 'xl/sharedStrings.xml' in n else ''; "
+             "w=z.read('xl/worksheets/sheet1.xml').decode(); "
+             "sys.stdout.write(s+''.join(re.findall(r'<is>.*?</is>', w)))\" " +
+             shellQuoted(path) + " 2>/dev/null");
+}
+
 }  // namespace testout

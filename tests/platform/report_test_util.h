@@ -54,7 +54,7 @@ inline std::string lineWith(const std::string& text, const std::string& needle) 
   return text.substr(b, text.find('\n', at) - b);
 }
 
-// The first sheet of an .xlsx, one line per row: "A=text|B=12.5|..." (shared strings resolved),
+// The first sheet of an .xlsx, one line per row: "A=text|B=12.5|..." (shared and inline strings),
 // preceded by the sheet's name on a line of its own.
 inline std::string xlsxRows(const std::string& path) {
   static const char* script = R"PY(
@@ -74,6 +74,8 @@ for row in sheet.find(m + 'sheetData').findall(m + 'row'):
         val = '' if v is None else v.text
         if c.get('t') == 's':
             val = ss[int(val)]
+        elif c.get('t') == 'inlineStr':
+            val = ''.join(t.text or '' for t in c.iter(m + 't'))
         cells.append(re.match('[A-Z]+', c.get('r')).group(0) + '=' + val)
     print('|'.join(cells))
 )PY";

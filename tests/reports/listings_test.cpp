@@ -26,7 +26,7 @@ using formtest::text;
 
 using testout::run;
 using testout::pdfText;
-std::string xlsxStrings(const std::string& path) { return testout::xlsxPart(path, "xl/sharedStrings.xml"); }
+std::string xlsxStrings(const std::string& path) { return testout::xlsxStrings(path); }
 
 struct ListingSite : formtest::Site {
   ListingSite() {

@@ -124,7 +124,7 @@ TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
     EXPECT_NE(styles.find(std::string("formatCode=\"") + f + "\""), std::string::npos) << f;
   EXPECT_NE(styles.find("<b/><sz val=\"8\"/>"), std::string::npos);
   EXPECT_NE(styles.find("<name val=\"Arial\"/>"), std::string::npos);
-  std::string strings = part(out, "xl/sharedStrings.xml");
+  std::string strings = testout::xlsxStrings(out);
   EXPECT_NE(strings.find("AMOUNT"), std::string::npos);
   EXPECT_EQ(strings.find("NOTES"), std::string::npos);
   EXPECT_EQ(strings.find("Gone"), std::string::npos);

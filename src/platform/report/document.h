@@ -64,4 +64,15 @@ struct Document {
   int columns = 0;
 };
 
+// The document's set-up and title without its pages and rows.
+inline Document headOf(const Document& doc) {
+  Document head;
+  head.layoutName = doc.layoutName;
+  head.title = doc.title;
+  head.setup = doc.setup;
+  head.size = doc.size;
+  head.columns = doc.columns;
+  return head;
+}
+
 }  // namespace report

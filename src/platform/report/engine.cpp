@@ -88,14 +88,21 @@ QString replaceAll(QString s, const QString& token, const QString& by) { return 
 
 class Run {
  public:
-  Run(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options)
+  // `pageCount` is the "{pages}" text when the count is known before the pages go out; empty,
+  // the pages keep the mark and the caller fills it in.
+  Run(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options,
+      Sink& sink, QString pageCount = {})
       : layout_(layout),
         session_(session),
         cursor_(cursor),
         options_(options),
         compiled_(layout, session, cursor),
         format_(session),
-        sheet_(layout) {
+        sheet_(layout),
+        sink_(sink),
+        keepPages_(sink.wantsPages()),
+        keepRows_(sink.wantsRows()),
+        pageCount_(std::move(pageCount)) {
     title_ = QString::fromStdString(options.title.empty() ? layout.title : options.title);
     int32_t day = options.workingDate != 0 ? options.workingDate : session.today();
     date_ = QString::fromStdString(displayText(format_.dtoc(day), compiled_.codePage()));
@@ -107,7 +114,8 @@ class Run {
     footerTop_ = doc_.size.height - layout.page.marginBottom - layout.pageFooter.height;
   }
 
-  Document run();
+  // Lays the report out into the sink; returns the number of pages.
+  int run();
 
  private:
   Instance build(CompiledBand& band, std::vector<Evaluated>* values);
@@ -119,6 +127,9 @@ class Run {
   void newPage() {
     endPage();
     startPage();
+  }
+  void emitRow(SheetRow row) {
+    if (keepRows_) sink_.row(std::move(row));
   }
   void groupHeaders(size_t from);
   void groupFooters(size_t from);
@@ -133,8 +144,13 @@ class Run {
   Formatter format_;
   Measurer measure_;
   SheetMap sheet_;
-  Document doc_;
+  Document doc_;  // the set-up only: pages and rows go to the sink
   QString title_, date_;
+  Sink& sink_;
+  bool keepPages_, keepRows_;
+  QString pageCount_;
+  Page page_;  // the page being laid out
+  int pageNo_ = 0;
 
   double y_ = 0, bodyTop_ = 0, footerTop_ = 0;
   bool bodyEmpty_ = true;
@@ -145,7 +161,7 @@ QString Run::labelText(const std::string& text) const {
   QString s = QString::fromStdString(text);
   if (!s.contains(QLatin1Char('{'))) return s;
   s = replaceAll(s, QStringLiteral("{pages}"), kPagesMark);
-  s = replaceAll(s, QStringLiteral("{page}"), QString::number(doc_.pages.size()));
+  s = replaceAll(s, QStringLiteral("{page}"), QString::number(pageNo_));
   s = replaceAll(s, QStringLiteral("{date}"), date_);
   s = replaceAll(s, QStringLiteral("{title}"), title_);
   return s;
@@ -292,15 +308,16 @@ Instance Run::build(CompiledBand& band, std::vector<Evaluated>* values) {
 }
 
 void Run::append(const Instance& inst, double at) {
-  Page& page = doc_.pages.back();
+  if (!keepPages_) return;
   for (const Primitive& p : inst.items) {
-    page.items.push_back(p);
-    page.items.back().rect.translate(layout_.page.marginLeft, at);
+    page_.items.push_back(p);
+    page_.items.back().rect.translate(layout_.page.marginLeft, at);
   }
 }
 
 void Run::startPage() {
-  doc_.pages.emplace_back();
+  ++pageNo_;
+  page_ = Page{};
   Instance header = build(compiled_.pageHeader, nullptr);
   append(header, layout_.page.marginTop);
   y_ = layout_.page.marginTop + std::max(header.height, layout_.pageHeader.height);
@@ -317,6 +334,12 @@ void Run::startPage() {
 void Run::endPage() {
   Instance footer = build(compiled_.pageFooter, nullptr);
   append(footer, footerTop_);
+  if (!keepPages_) return;
+  if (!pageCount_.isEmpty())
+    for (Primitive& p : page_.items)
+      if (p.kind == Primitive::Kind::Text && p.text.contains(kPagesMark)) p.text.replace(kPagesMark, pageCount_);
+  sink_.page(std::move(page_));
+  page_ = Page{};
 }
 
 void Run::place(Instance inst) {
@@ -357,11 +380,11 @@ void Run::place(Instance inst) {
 void Run::putBand(CompiledBand& band, SheetRow::Kind kind, int level) {
   std::vector<Evaluated> values;
   Instance inst = build(band, &values);
-  if (!values.empty()) {
+  if (keepRows_ && !values.empty()) {
     SheetRow row = sheet_.row(*band.band, values, kind, level);
     bool any = std::any_of(row.cells.begin(), row.cells.end(),
                            [](const SheetCell& c) { return c.kind != SheetCell::Kind::Empty; });
-    if (any || kind == SheetRow::Kind::Detail) doc_.rows.push_back(std::move(row));
+    if (any || kind == SheetRow::Kind::Detail) emitRow(std::move(row));
   }
   place(std::move(inst));
 }
@@ -375,11 +398,11 @@ void Run::groupHeaders(size_t from) {
     Instance inst = build(g.header, &values);
     // A header is not left alone at the foot of a page.
     if (!bodyEmpty_ && inst.height + layout_.detail.height > footerTop_ - y_ + kEps) newPage();
-    if (!values.empty()) {
+    if (keepRows_ && !values.empty()) {
       SheetRow row = sheet_.row(*g.header.band, values, SheetRow::Kind::GroupHeader, int(i));
       if (std::any_of(row.cells.begin(), row.cells.end(),
                       [](const SheetCell& c) { return c.kind != SheetCell::Kind::Empty; }))
-        doc_.rows.push_back(std::move(row));
+        emitRow(std::move(row));
     }
     place(std::move(inst));
   }
@@ -395,8 +418,9 @@ void Run::groupFooters(size_t from) {
   compiled_.resetTotals(from);
 }
 
-Document Run::run() {
-  doc_.rows.push_back(sheet_.heading());
+int Run::run() {
+  sink_.start(doc_);
+  if (keepRows_) emitRow(sheet_.heading());
   cursor_.goTop();  // the first page header sees the first row
   startPage();
   size_t levels = compiled_.groups.size();
@@ -437,28 +461,82 @@ Document Run::run() {
   if (layout_.summaryNewPage && !bodyEmpty_) newPage();
   putBand(compiled_.summary, SheetRow::Kind::Summary, -1);
   endPage();
-
-  QString count = QString::number(doc_.pages.size());
-  for (Page& page : doc_.pages)
-    for (Primitive& p : page.items)
-      if (p.kind == Primitive::Kind::Text && p.text.contains(kPagesMark)) p.text.replace(kPagesMark, count);
-  return std::move(doc_);
+  return pageNo_;
 }
 
-}  // namespace
+// Keeps everything: the Document of render().
+class Collect : public Sink {
+ public:
+  explicit Collect(Document& doc) : doc_(doc) {}
+  void start(const Document& head) override { doc_ = head; }
+  void page(Page page) override { doc_.pages.push_back(std::move(page)); }
+  void row(SheetRow row) override { doc_.rows.push_back(std::move(row)); }
 
-Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options) {
+ private:
+  Document& doc_;
+};
+
+// Keeps nothing: the first pass, which only counts the pages.
+class Discard : public Sink {
+ public:
+  bool wantsPages() const override { return false; }
+  bool wantsRows() const override { return false; }
+};
+
+bool usesPageCount(const Band& band) {
+  return std::any_of(band.elements.begin(), band.elements.end(), [](const Element& e) {
+    return e.kind == Element::Kind::Text && e.text.find("{pages}") != std::string::npos;
+  });
+}
+
+bool usesPageCount(const Layout& layout) {
+  if (usesPageCount(layout.pageHeader) || usesPageCount(layout.pageFooter) || usesPageCount(layout.detail) ||
+      usesPageCount(layout.summary))
+    return true;
+  return std::any_of(layout.groups.begin(), layout.groups.end(),
+                     [](const Group& g) { return usesPageCount(g.header) || usesPageCount(g.footer); });
+}
+
+template <typename Body>
+void guarded(const Layout& layout, xbase::Cursor& cursor, Body body) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw Error("Report layout '" + layout.name + "' cannot be laid out without the application's display");
   xbase::PointerGuard guard(cursor);
   try {
-    Run run(layout, session, cursor, options);
-    return run.run();
+    body();
   } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
     throw Error("Report layout '" + layout.name + "': " + e.what());
   }
+}
+
+}  // namespace
+
+Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options) {
+  Document doc;
+  guarded(layout, cursor, [&] {
+    Collect collect(doc);
+    Run(layout, session, cursor, options, collect).run();
+    // One pass: the count goes into the pages kept.
+    QString count = QString::number(doc.pages.size());
+    for (Page& page : doc.pages)
+      for (Primitive& p : page.items)
+        if (p.kind == Primitive::Kind::Text && p.text.contains(kPagesMark)) p.text.replace(kPagesMark, count);
+  });
+  return doc;
+}
+
+void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Sink& sink,
+            const RunOptions& options) {
+  guarded(layout, cursor, [&] {
+    QString count;
+    if (sink.wantsPages() && usesPageCount(layout)) {
+      Discard counting;
+      count = QString::number(Run(layout, session, cursor, options, counting).run());
+    }
+    Run(layout, session, cursor, options, sink, count).run();
+  });
 }
 
 }  // namespace report

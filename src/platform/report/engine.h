@@ -5,7 +5,14 @@
 // value changes; the footers of the groups that end are evaluated on the last row of the group,
 // and so is the summary on the last row of the report. A band taller than what is left of the
 // page goes to the next page, unless it holds stretching text, which breaks between lines and
-// goes on after the next page header. "{pages}" is filled in once all pages are laid out.
+// goes on after the next page header.
+//
+// render() keeps the whole Document; render() with a Sink hands over each page as soon as it is
+// laid out and each spreadsheet row as soon as it is made, and keeps neither, so an output that
+// writes them as they come runs in memory that does not grow with the report. "{pages}" needs
+// the count before the first page goes out: when a layout uses it and the sink takes pages, a
+// first pass lays the report out keeping nothing but the count, and the second hands the pages
+// over (the report is laid out twice, in the same memory).
 // An empty cursor still gives one page with its page header, the summary and the page footer.
 //
 // The cursor's pointer is put back where it was when the run ends, also when it fails.
@@ -31,5 +38,22 @@ struct RunOptions {
 
 Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                 const RunOptions& options = {});
+
+// Where a streamed report goes. start() comes first, with the document's set-up (its pages and
+// rows empty); then the pages in order, each complete, and the rows in order. A sink that
+// throws stops the run; the exception goes on to the caller as it is (an Error) or as an Error
+// naming the layout.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool wantsPages() const { return true; }
+  virtual bool wantsRows() const { return true; }
+  virtual void start(const Document& head) { (void)head; }
+  virtual void page(Page page) { (void)page; }
+  virtual void row(SheetRow row) { (void)row; }
+};
+
+void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Sink& sink,
+            const RunOptions& options = {});
 
 }  // namespace report

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/report/output.h"
 #include "xbase/value.h"
@@ -63,17 +64,42 @@ std::string numberFormat(int decimals) {
 
 lxw_datetime dateTimeOf(int32_t julian, int32_t ms) { return report::xlsxDateTime(julian, ms); }
 
-// Writes the rows; returns the first error of libxlsxwriter.
-lxw_error writeRows(lxw_worksheet* ws, Formats& formats, const Document& doc) {
-  std::vector<double> widths(size_t(std::max(doc.columns, 1)), 6);
-  lxw_error first = LXW_NO_ERROR;
-  auto note = [&](lxw_error e) {
-    if (first == LXW_NO_ERROR && e != LXW_NO_ERROR) first = e;
-  };
-  for (size_t r = 0; r < doc.rows.size(); ++r) {
-    const SheetRow& row = doc.rows[r];
+// A spreadsheet written a row at a time in the library's constant-memory mode: each row goes to
+// a work file beside the target as soon as the next one starts, so memory does not grow with the
+// rows. The workbook is made under a temporary name in the target's folder and renamed over the
+// target only when it is complete. Failures throw Error naming the file.
+class XlsxFile : public Sink {
+ public:
+  XlsxFile(std::string target, std::string sheetName) : target_(std::move(target)), sheetName_(std::move(sheetName)) {}
+  ~XlsxFile() override {
+    if (wb_) workbook_close(wb_);
+    if (!done_ && !temp_.isEmpty()) QFile::remove(temp_);
+  }
+  bool wantsPages() const override { return false; }
+
+  void start(const Document& head) override {
+    head_ = head;
+    QFileInfo info(QString::fromStdString(target_));
+    folder_ = QFile::encodeName(info.absolutePath()).toStdString();
+    temp_ = info.absoluteDir().filePath(QStringLiteral(".~") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
+                                        QStringLiteral(".xlsx"));
+    std::string tempName = QFile::encodeName(temp_).toStdString();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = folder_.data();  // not /tmp, which may be memory
+    wb_ = workbook_new_opt(tempName.c_str(), &options);
+    if (!wb_) fail("the spreadsheet could not be started");
+    std::string name = sheetNameFor(sheetName_, head);
+    ws_ = workbook_add_worksheet(wb_, name.c_str());
+    if (!ws_) ws_ = workbook_add_worksheet(wb_, nullptr);
+    if (!ws_) fail(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    formats_ = std::make_unique<Formats>(wb_);
+    widths_.assign(size_t(std::max(head.columns, 1)), 6);
+  }
+
+  void row(SheetRow row) override {
     bool bold = row.kind != SheetRow::Kind::Detail;
-    auto rowIndex = lxw_row_t(r);
+    auto rowIndex = lxw_row_t(next_++);
     for (size_t c = 0; c < row.cells.size(); ++c) {
       const SheetCell& cell = row.cells[c];
       auto col = lxw_col_t(c);
@@ -81,39 +107,77 @@ lxw_error writeRows(lxw_worksheet* ws, Formats& formats, const Document& doc) {
       switch (cell.kind) {
         case SheetCell::Kind::Empty: break;
         case SheetCell::Kind::Text:
-          note(worksheet_write_string(ws, rowIndex, col, cell.text.c_str(), formats.get("", bold)));
+          note(worksheet_write_string(ws_, rowIndex, col, cell.text.c_str(), formats_->get("", bold)));
           width = double(QString::fromStdString(cell.text).size());
           break;
         case SheetCell::Kind::Number: {
           std::string f = numberFormat(cell.decimals);
-          note(worksheet_write_number(ws, rowIndex, col, cell.number.toDouble(), formats.get(f, bold)));
+          note(worksheet_write_number(ws_, rowIndex, col, cell.number.toDouble(), formats_->get(f, bold)));
           width = double(cell.number.toFixed(cell.decimals).size()) * 1.3;
           break;
         }
         case SheetCell::Kind::Date: {
           lxw_datetime t = dateTimeOf(cell.julian, 0);
-          note(worksheet_write_datetime(ws, rowIndex, col, &t, formats.get("mm/dd/yyyy", bold)));
+          note(worksheet_write_datetime(ws_, rowIndex, col, &t, formats_->get("mm/dd/yyyy", bold)));
           width = 10;
           break;
         }
         case SheetCell::Kind::DateTime: {
           lxw_datetime t = dateTimeOf(cell.julian, cell.ms);
-          note(worksheet_write_datetime(ws, rowIndex, col, &t, formats.get("mm/dd/yyyy hh:mm:ss", bold)));
+          note(worksheet_write_datetime(ws_, rowIndex, col, &t, formats_->get("mm/dd/yyyy hh:mm:ss", bold)));
           width = 19;
           break;
         }
         case SheetCell::Kind::Logical:
-          note(worksheet_write_boolean(ws, rowIndex, col, cell.flag, formats.get("", bold)));
+          note(worksheet_write_boolean(ws_, rowIndex, col, cell.flag, formats_->get("", bold)));
           width = 5;
           break;
       }
-      if (c < widths.size()) widths[c] = std::max(widths[c], std::min(60.0, width + 2));
+      if (c < widths_.size()) widths_[c] = std::max(widths_[c], std::min(60.0, width + 2));
     }
   }
-  for (size_t c = 0; c < widths.size(); ++c)
-    note(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
-  return first;
-}
+
+  // The column widths and the page set-up, then the file in the target's place.
+  void finish() {
+    for (size_t c = 0; c < widths_.size(); ++c)
+      note(worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), widths_[c], nullptr));
+    worksheet_freeze_panes(ws_, 1, 0);
+    worksheet_repeat_rows(ws_, 0, 0);
+    if (head_.setup.orientation == Orientation::Landscape) worksheet_set_landscape(ws_);
+    worksheet_set_paper(ws_, head_.setup.paper == Paper::Legal ? 5 : head_.setup.paper == Paper::A4 ? 9 : 1);
+    worksheet_fit_to_pages(ws_, 1, 0);
+    if (!head_.title.empty()) worksheet_set_header(ws_, ("&C" + headerText(head_.title)).c_str());
+    worksheet_set_footer(ws_, "&CPage &P of &N");
+    lxw_error closed = workbook_close(wb_);  // writes the file and frees the workbook
+    wb_ = nullptr;
+    note(closed);
+    if (first_ != LXW_NO_ERROR) fail(lxw_strerror(first_));
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp_).toStdString(),
+                            QFile::encodeName(QString::fromStdString(target_)).toStdString(), ec);
+    if (ec) fail(ec.message());
+    done_ = true;
+  }
+
+ private:
+  void note(lxw_error e) {
+    if (first_ == LXW_NO_ERROR && e != LXW_NO_ERROR) first_ = e;
+  }
+  [[noreturn]] void fail(const std::string& reason) {
+    throw Error("The spreadsheet file " + target_ + " could not be written: " + reason);
+  }
+
+  std::string target_, sheetName_, folder_;
+  QString temp_;
+  Document head_;
+  lxw_workbook* wb_ = nullptr;
+  lxw_worksheet* ws_ = nullptr;
+  std::unique_ptr<Formats> formats_;
+  std::vector<double> widths_;
+  size_t next_ = 0;
+  lxw_error first_ = LXW_NO_ERROR;
+  bool done_ = false;
+};
 
 }  // namespace
 
@@ -121,56 +185,30 @@ Outcome writeXlsx(const Document& doc, const std::string& path, const std::strin
   std::string target;
   Outcome ok = prepareTarget(path, "spreadsheet file", &target);
   if (!ok) return ok;
-  auto failed = [&](const std::string& reason) {
-    return Outcome::failure("The spreadsheet file " + target + " could not be written: " + reason);
-  };
-
-  // Written under a temporary name in the same folder, then renamed over the target.
-  QFileInfo info(QString::fromStdString(target));
-  QString temp = info.absoluteDir().filePath(QStringLiteral(".~") + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-                                             QStringLiteral(".xlsx"));
-  std::string tempName = QFile::encodeName(temp).toStdString();
-  lxw_workbook* wb = workbook_new(tempName.c_str());
-  if (!wb) return failed("the spreadsheet could not be started");
-  std::string name = sheetNameFor(sheetName, doc);
-  lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
-  if (!ws) ws = workbook_add_worksheet(wb, nullptr);
-  lxw_error err = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-  if (ws) {
-    Formats formats(wb);
-    err = writeRows(ws, formats, doc);
-    worksheet_freeze_panes(ws, 1, 0);
-    worksheet_repeat_rows(ws, 0, 0);
-    if (doc.setup.orientation == Orientation::Landscape) worksheet_set_landscape(ws);
-    worksheet_set_paper(ws, doc.setup.paper == Paper::Legal ? 5 : doc.setup.paper == Paper::A4 ? 9 : 1);
-    worksheet_fit_to_pages(ws, 1, 0);
-    if (!doc.title.empty()) worksheet_set_header(ws, ("&C" + headerText(doc.title)).c_str());
-    worksheet_set_footer(ws, "&CPage &P of &N");
-  }
-  lxw_error closed = workbook_close(wb);  // writes the file and frees the workbook
-  if (err == LXW_NO_ERROR) err = closed;
-  if (err != LXW_NO_ERROR) {
-    QFile::remove(temp);
-    return failed(lxw_strerror(err));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tempName, QFile::encodeName(info.absoluteFilePath()).toStdString(), ec);
-  if (ec) {
-    QFile::remove(temp);
-    return failed(ec.message());
+  try {
+    XlsxFile file(target, sheetName);
+    file.start(headOf(doc));
+    for (const SheetRow& row : doc.rows) file.row(row);
+    file.finish();
+  } catch (const std::exception& e) {
+    return Outcome::failure(e.what());
   }
   return Outcome::success();
 }
 
 Outcome makeXlsx(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const std::string& path,
                  const std::string& sheetName, const RunOptions& options) {
-  Outcome ok = prepareTarget(path, "spreadsheet file");
+  std::string target;
+  Outcome ok = prepareTarget(path, "spreadsheet file", &target);
   if (!ok) return ok;
   try {
-    return writeXlsx(render(layout, session, cursor, options), path, sheetName);
+    XlsxFile file(target, sheetName);
+    render(layout, session, cursor, file, options);
+    file.finish();
   } catch (const std::exception& e) {
     return Outcome::failure(e.what());
   }
+  return Outcome::success();
 }
 
 }  // namespace report

@@ -1,0 +1,140 @@
+// Reports streamed page by page: the pages and rows a sink receives are those of the whole
+// Document, the first page goes out before the last rows are read, "Page n of m" carries the
+// final count, and a run that fails half way leaves the earlier file and nothing beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+
+#include "platform/report/engine.h"
+#include "platform/report/output.h"
+#include "report_test_util.h"
+
+using report::Element;
+using rtest::day;
+
+namespace {
+
+// 90 rows of type A, 90 of B and 20 of C: seven landscape pages of the item listing.
+struct ManyItems {
+  QTemporaryDir dir;
+  std::deque<std::string> texts;  // the items point into it
+  xbase::DataSession session;
+  xbase::Cursor* items = nullptr;
+
+  ManyItems() {
+    std::vector<rtest::Item> rows;
+    for (int i = 0; i < 200; ++i) {
+      const char* type = i < 90 ? "A" : i < 180 ? "B" : "C";
+      const char* descr = texts.emplace_back("Item " + std::to_string(i + 1)).c_str();
+      const char* qty = texts.emplace_back(std::to_string(i % 17) + ".25").c_str();
+      rows.push_back({type, type[0] - 'A' + 1, descr, qty, day(2024, 1, 1 + i % 28), "", false});
+    }
+    rtest::makeTables(dir.path(), rows);
+    items = &rtest::openItems(session, dir.path());
+  }
+  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+};
+
+std::string describe(const report::Page& page) {
+  std::string out;
+  for (const report::Primitive& p : page.items)
+    out += std::to_string(int(p.kind)) + "@" + std::to_string(p.rect.x()) + "," + std::to_string(p.rect.y()) + "," +
+           std::to_string(p.rect.width()) + "," + std::to_string(p.rect.height()) + ":" + p.text.toStdString() + "\n";
+  return out;
+}
+
+std::string describe(const report::SheetRow& row) {
+  std::string out = std::to_string(int(row.kind)) + "/" + std::to_string(row.level);
+  for (const report::SheetCell& c : row.cells)
+    out += "|" + std::to_string(int(c.kind)) + ":" + c.text + ":" + c.number.toFixed(c.decimals) + ":" +
+           std::to_string(c.julian);
+  return out;
+}
+
+struct Recorder : report::Sink {
+  bool started = false;
+  std::vector<std::string> pages, rows;
+  size_t rowsAtFirstPage = 0;
+  void start(const report::Document& head) override {
+    started = head.pages.empty() && head.rows.empty() && head.layoutName == "ItemList";
+  }
+  void page(report::Page page) override {
+    if (pages.empty()) rowsAtFirstPage = rows.size();
+    pages.push_back(describe(page));
+  }
+  void row(report::SheetRow row) override { rows.push_back(describe(row)); }
+};
+
+std::string readAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+}  // namespace
+
+TEST(ReportStream, PagesAndRowsAreThoseOfTheDocumentAndGoOutAsMade) {
+  ManyItems fx;
+  fx.items->go(5);
+  report::Document doc = report::render(rtest::itemLayout(), fx.session, *fx.items);
+  ASSERT_GE(doc.pages.size(), 5u);
+
+  Recorder sink;
+  report::render(rtest::itemLayout(), fx.session, *fx.items, sink);
+  EXPECT_TRUE(sink.started);
+  EXPECT_EQ(fx.items->recno(), 5);  // both passes put the pointer back
+  ASSERT_EQ(sink.pages.size(), doc.pages.size());
+  for (size_t i = 0; i < doc.pages.size(); ++i) EXPECT_EQ(sink.pages[i], describe(doc.pages[i])) << "page " << i + 1;
+  ASSERT_EQ(sink.rows.size(), doc.rows.size());
+  for (size_t i = 0; i < doc.rows.size(); ++i) EXPECT_EQ(sink.rows[i], describe(doc.rows[i])) << "row " << i;
+  EXPECT_LT(sink.rowsAtFirstPage, doc.rows.size() / 4);  // not held back to the end
+
+  // The PDF written page by page reads without repairs, with the final count on every page.
+  const std::string pdf = fx.path("items.pdf");
+  report::Outcome made = report::makePdf(rtest::itemLayout(), fx.session, *fx.items, pdf);
+  ASSERT_TRUE(made.ok) << made.message;
+  EXPECT_EQ(testout::run("pdfinfo " + testout::shellQuoted(pdf) + " 2>&1 >/dev/null"), "");
+  EXPECT_EQ(rtest::pdfInfo(pdf, "Pages"), std::to_string(doc.pages.size()));
+  std::vector<std::string> pages = rtest::pdfPages(pdf);
+  ASSERT_EQ(pages.size(), doc.pages.size());
+  const std::string of = " of " + std::to_string(doc.pages.size());
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_NE(pages[i].find("Page " + std::to_string(i + 1) + of), std::string::npos) << pages[i];
+  const std::string fonts = testout::run("pdffonts " + testout::shellQuoted(pdf) + " 2>/dev/null");
+  EXPECT_NE(fonts.find("+DejaVuSans"), std::string::npos) << fonts;
+}
+
+TEST(ReportStream, AFailureHalfWayLeavesTheEarlierFileAndNothingBeside) {
+  ManyItems fx;
+  report::Layout l = rtest::itemLayout();
+  // Without the page count the pages go out in one pass (a count pass would meet the error
+  // before anything is written); the run fails on the first row of type C, after the pages and
+  // rows of A and B are out.
+  for (Element& e : l.pageHeader.elements)
+    if (e.text == "Page {page} of {pages}") e.text = "Page {page}";
+  l.detail.elements.push_back(Element::field("qty / (3 - kind)", 480, 0, 60).named("ratio"));
+  struct Case {
+    const char* file;
+    bool pdf;
+  } cases[] = {{"report.pdf", true}, {"report.xlsx", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string target = fx.path(c.file);
+    {
+      QFile f(QString::fromStdString(target));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the earlier file");
+    }
+    report::Outcome made = c.pdf ? report::makePdf(l, fx.session, *fx.items, target)
+                                 : report::makeXlsx(l, fx.session, *fx.items, target, "Items");
+    EXPECT_FALSE(made.ok);
+    EXPECT_NE(made.message.find("'ItemList'"), std::string::npos) << made.message;
+    EXPECT_NE(made.message.find("'ratio'"), std::string::npos) << made.message;
+    EXPECT_EQ(readAll(target), "the earlier file");
+  }
+  QStringList left = QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden);
+  left.sort();
+  EXPECT_EQ(left.join(' ').toStdString(), "items.dbf items.fpt report.pdf report.xlsx types.dbf");
+}

@@ -1,15 +1,21 @@
 // Reports streamed page by page: the pages and rows a sink receives are those of the whole
 // Document, the first page goes out before the last rows are read, "Page n of m" carries the
-// final count, and a run that fails half way leaves the earlier file and nothing beside it.
+// final count, a printer takes only the pages of its range, and a run that fails half way
+// leaves the earlier file and nothing beside it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <deque>
 
 #include "platform/report/engine.h"
 #include "platform/report/output.h"
+#include "platform/report/printing.h"
 #include "report_test_util.h"
 
 using report::Element;
@@ -137,4 +143,60 @@ TEST(ReportStream, AFailureHalfWayLeavesTheEarlierFileAndNothingBeside) {
   QStringList left = QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden);
   left.sort();
   EXPECT_EQ(left.join(' ').toStdString(), "items.dbf items.fpt report.pdf report.xlsx types.dbf");
+}
+
+TEST(ReportStream, PrinterTakesThePagesOfItsRangeAsTheyAreLaidOut) {
+  ManyItems fx;
+  const std::string direct = fx.path("direct.pdf");
+  ASSERT_TRUE(report::makePdf(rtest::itemLayout(), fx.session, *fx.items, direct).ok);
+  std::vector<std::string> all = rtest::pdfPages(direct);
+  ASSERT_GE(all.size(), 4u);
+  report::Document head;
+  EXPECT_EQ(report::countPages(rtest::itemLayout(), fx.session, *fx.items, {}, &head), int(all.size()));
+  EXPECT_EQ(head.layoutName, "ItemList");
+
+  struct Case {
+    int from, to;  // 0: the printer's whole range
+    size_t first, count;
+  } cases[] = {{0, 0, 0, all.size()}, {2, 3, 1, 2}, {int(all.size()), int(all.size()) + 5, all.size() - 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + ".." + std::to_string(c.to));
+    const std::string printed = fx.path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(printed));
+    printer.setFullPage(true);
+    if (c.from > 0) printer.setFromTo(c.from, c.to);
+    report::Outcome made = report::printReportTo(rtest::itemLayout(), fx.session, *fx.items, printer);
+    ASSERT_TRUE(made.ok) << made.message;
+    std::vector<std::string> got = rtest::pdfPages(printed);
+    ASSERT_EQ(got.size(), c.count);
+    for (size_t i = 0; i < c.count; ++i) EXPECT_EQ(got[i], all[c.first + i]) << "page " << c.first + i + 1;
+  }
+
+  // Through the dialog: a layout error is told before it opens; a cancelled dialog prints nothing.
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      asked = true;
+      dialog->reject();
+    }
+  });
+  report::Layout broken = rtest::itemLayout();
+  broken.detail.elements.push_back(Element::field("nosuch", 480, 0, 60).named("bad"));
+  report::Outcome failed = report::printReport(broken, fx.session, *fx.items);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_FALSE(failed.cancelled);
+  EXPECT_NE(failed.message.find("'bad'"), std::string::npos) << failed.message;
+  QCoreApplication::processEvents();  // the timer finds no dialog
+  EXPECT_FALSE(asked);
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      asked = true;
+      dialog->reject();
+    }
+  });
+  report::Outcome cancelled = report::printReport(rtest::itemLayout(), fx.session, *fx.items);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(cancelled.cancelled);
 }

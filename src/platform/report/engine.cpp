@@ -476,11 +476,18 @@ class Collect : public Sink {
   Document& doc_;
 };
 
-// Keeps nothing: the first pass, which only counts the pages.
+// Keeps nothing: the pass that only counts the pages. Keeps the set-up when asked.
 class Discard : public Sink {
  public:
+  explicit Discard(Document* head = nullptr) : head_(head) {}
   bool wantsPages() const override { return false; }
   bool wantsRows() const override { return false; }
+  void start(const Document& head) override {
+    if (head_) *head_ = head;
+  }
+
+ private:
+  Document* head_;
 };
 
 bool usesPageCount(const Band& band) {
@@ -528,15 +535,28 @@ Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor
 }
 
 void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Sink& sink,
-            const RunOptions& options) {
+            const RunOptions& options, int knownPages) {
   guarded(layout, cursor, [&] {
     QString count;
     if (sink.wantsPages() && usesPageCount(layout)) {
-      Discard counting;
-      count = QString::number(Run(layout, session, cursor, options, counting).run());
+      if (knownPages <= 0) {
+        Discard counting;
+        knownPages = Run(layout, session, cursor, options, counting).run();
+      }
+      count = QString::number(knownPages);
     }
     Run(layout, session, cursor, options, sink, count).run();
   });
+}
+
+int countPages(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options,
+               Document* head) {
+  int pages = 0;
+  guarded(layout, cursor, [&] {
+    Discard counting(head);
+    pages = Run(layout, session, cursor, options, counting).run();
+  });
+  return pages;
 }
 
 }  // namespace report

@@ -53,7 +53,14 @@ class Sink {
   virtual void row(SheetRow row) { (void)row; }
 };
 
+// `knownPages`, when above 0, is the page count a countPages() over the same rows gave, so
+// the count pass is not run again.
 void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Sink& sink,
-            const RunOptions& options = {});
+            const RunOptions& options = {}, int knownPages = 0);
+
+// Lays the report out keeping nothing and returns its number of pages; `head`, when given,
+// receives the document's set-up (without pages or rows).
+int countPages(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
+               const RunOptions& options = {}, Document* head = nullptr);
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <limits>
 
 #include "platform/report/paint.h"
 
@@ -68,13 +69,79 @@ Outcome previewDocument(const Document& doc, QWidget* parent) {
   return painted;
 }
 
-Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
-                    const RunOptions& options, QWidget* parent) {
+namespace {
+
+// Paints the pages within the printer's range as they come.
+class PrinterPages : public Sink {
+ public:
+  explicit PrinterPages(QPrinter& printer) : printer_(printer) {}
+  ~PrinterPages() override {
+    if (painter_.isActive()) painter_.end();
+  }
+  bool wantsRows() const override { return false; }
+
+  void start(const Document& head) override {
+    head_ = head;
+    from_ = printer_.fromPage() > 0 ? printer_.fromPage() : 1;
+    to_ = printer_.toPage() > 0 ? printer_.toPage() : std::numeric_limits<int>::max();
+    if (!painter_.begin(&printer_))
+      throw Error("The report " + head.layoutName + " could not be sent to the printer " +
+                  printer_.printerName().toStdString());
+  }
+
+  void page(Page page) override {
+    int n = ++seen_;
+    if (n < from_ || n > to_) return;
+    if (painted_ > 0 && !printer_.newPage())
+      throw Error("The printer " + printer_.printerName().toStdString() + " did not take page " + std::to_string(n) +
+                  " of the report " + head_.layoutName);
+    paintPage(painter_, head_, page);
+    ++painted_;
+  }
+
+  Outcome finish() {
+    if (!painter_.end())
+      return Outcome::failure("The report " + head_.layoutName + " could not be finished on the printer " +
+                              printer_.printerName().toStdString());
+    return Outcome::success();
+  }
+
+ private:
+  QPrinter& printer_;
+  Document head_;
+  QPainter painter_;
+  int from_ = 1, to_ = 0, seen_ = 0, painted_ = 0;
+};
+
+}  // namespace
+
+Outcome printReportTo(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, QPrinter& printer,
+                      const RunOptions& options, int knownPages) {
   try {
-    return printDocument(render(layout, session, cursor, options), parent);
+    PrinterPages pages(printer);
+    render(layout, session, cursor, pages, options, knownPages);
+    return pages.finish();
   } catch (const std::exception& e) {
     return Outcome::failure(e.what());
   }
+}
+
+Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
+                    const RunOptions& options, QWidget* parent) {
+  Document head;
+  int pages = 0;
+  try {
+    pages = countPages(layout, session, cursor, options, &head);
+  } catch (const std::exception& e) {
+    return Outcome::failure(e.what());
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  setUp(printer, head);
+  QPrintDialog dialog(&printer, parent);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  dialog.setMinMax(1, std::max(1, pages));
+  if (dialog.exec() != QDialog::Accepted) return Outcome::cancel();
+  return printReportTo(layout, session, cursor, printer, options, pages);
 }
 
 Outcome previewReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,

@@ -18,8 +18,14 @@ Outcome printTo(const Document& doc, QPrinter& printer);
 // Returns when the window closes.
 Outcome previewDocument(const Document& doc, QWidget* parent = nullptr);
 
-// Renders the layout over the cursor first (a layout error is a failure with its message and
-// no dialog is shown), then prints it through the dialog or shows it in the preview.
+// Lays the report out straight onto a printer already chosen, a page at a time (none is kept),
+// within the printer's page range; `knownPages` as for render().
+Outcome printReportTo(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, QPrinter& printer,
+                      const RunOptions& options = {}, int knownPages = 0);
+
+// printReport lays the report out once to count its pages (a layout error is a failure with
+// its message and no dialog is shown), asks for the printer and then prints page by page.
+// previewReport renders the layout first and shows the pages in the preview, which keeps them.
 Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                     const RunOptions& options = {}, QWidget* parent = nullptr);
 Outcome previewReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -91,6 +93,41 @@ struct ExportSite : formtest::Site {
     t->close();
   }
 };
+
+// The rows go out one at a time: every row that is not deleted, in order, with the totals under
+// them, and nothing left in the folder beside the workbook.
+TEST(ExportWorkbook, EveryRowInOrderWithItsTotalsAndNothingBeside) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  auto t = xbase::Table::create(folder + "/codes.dbf", {xbase::FieldDef::C("code", 6), xbase::FieldDef::N("amount", 8, 2)});
+  int kept = 0;
+  for (int i = 1; i <= 2500; ++i) {
+    auto r = t->blankRecord();
+    char code[8];
+    std::snprintf(code, sizeof code, "C%05d", i);
+    t->set(r, 0, text(code));
+    t->set(r, 1, num("1.50"));
+    uint32_t n = t->append(r);
+    if (i % 100 == 0) t->markDeleted(n, true);
+    else ++kept;
+  }
+  const std::string out = folder + "/CODES.xlsx";
+  ASSERT_EQ(upkeep::writeExportWorkbook(*t, out, 1, "stamp"), "");
+  const std::string sheet = part(out, "xl/worksheets/sheet1.xml");
+  size_t rows = 0;
+  for (size_t at = sheet.find("<row "); at != std::string::npos; at = sheet.find("<row ", at + 1)) ++rows;
+  EXPECT_EQ(rows, size_t(1 + kept + 1));
+  const std::string last = "<row r=\"" + std::to_string(kept + 2) + "\"";
+  ASSERT_NE(sheet.find(last), std::string::npos);
+  EXPECT_NE(sheet.find("C02499", sheet.find(last)), std::string::npos);  // the last row kept, last
+  EXPECT_LT(sheet.find("C00001"), sheet.find("C01234"));
+  EXPECT_EQ(sheet.find("C00100"), std::string::npos);
+  EXPECT_NE(sheet.find("<f>SUM(B3:B" + std::to_string(kept + 2) + ")</f>"), std::string::npos);
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"CODES.xlsx", "codes.dbf"}));
+}
 
 TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
   ExportSite s;

@@ -34,10 +34,15 @@ std::string withoutBlanks(const std::string& s) {
 
 // A tag whose entries are exactly the headers' estimate numbers, so that a search on it is as
 // good as reading every row.
+// A damaged index is passed by: the rows are read instead.
 bool recnumTag(xbase::Table& t, xbase::TagInfo& info) {
-  xbase::CdxIndex& ix = t.index();
-  if (!ix.exists() || !ix.hasTag("recnum")) return false;
-  info = ix.tag("recnum");
+  try {
+    xbase::CdxIndex& ix = t.index();
+    if (!ix.exists() || !ix.hasTag("recnum")) return false;
+    info = ix.tag("recnum");
+  } catch (const xbase::error&) {
+    return false;
+  }
   const std::string key = withoutBlanks(info.keyExpr);
   return withoutBlanks(info.forExpr).empty() && !info.unique &&
          (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");

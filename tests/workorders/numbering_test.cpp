@@ -58,10 +58,12 @@ TEST_F(Numbering, EstimateNumberIsTakenOnceAndStaysTakenWhenTheHeaderIsReverted)
 }
 
 // A prrec restored from an old copy: every number the project table holds is passed over, a
-// header marked deleted included, whether the table's recnum tag answers or every row is read.
+// header marked deleted included, whether the table's recnum tag answers or every row is read
+// (no index, or a damaged one).
 TEST_F(Numbering, UsedNumbersArePassedOverWhenAnOldCounterIsCopiedBack) {
-  for (bool withIndex : {true, false}) {
-    SCOPED_TRACE(withIndex ? "by the recnum tag" : "by reading the rows");
+  enum class Index { Tag, None, Damaged };
+  for (Index index : {Index::Tag, Index::None, Index::Damaged}) {
+    SCOPED_TRACE(int(index));
     data.closeAll();
     site.table("prrec", {{{"recnum", num("3")}}});
     std::vector<formtest::Row> rows;
@@ -71,7 +73,9 @@ TEST_F(Numbering, UsedNumbersArePassedOverWhenAnOldCounterIsCopiedBack) {
       auto t = xbase::Table::open(site.path("project"));
       t->markDeleted(6, true);  // the header numbered 7
     }
-    if (!withIndex) std::filesystem::remove(site.data() + "/project.cdx");
+    const std::string cdx = site.data() + "/project.cdx";
+    if (index == Index::None) std::filesystem::remove(cdx);
+    if (index == Index::Damaged) testutil::writeFile(cdx, std::string(1024, 'x'));
     xbase::Cursor& project = data.open(site.path("project"), "project");
     project.setBuffering(xbase::Buffering::OptimisticTable);
     std::vector<std::string> taken;
@@ -82,6 +86,7 @@ TEST_F(Numbering, UsedNumbersArePassedOverWhenAnOldCounterIsCopiedBack) {
     }
     EXPECT_EQ(taken, (std::vector<std::string>{"6", "8", "10"}));
     EXPECT_EQ(counter(), "11");
+    EXPECT_EQ(std::filesystem::exists(cdx), index != Index::None);
   }
 }
 

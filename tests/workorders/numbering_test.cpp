@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "formclasses/formtest.h"
+#include "lookups/lookups.h"
+#include "lookups/zuvlpop.h"
+#include "workorders/numberassign.h"
 #include "workorders/numbering.h"
 
 using formtest::num;
@@ -158,14 +161,21 @@ TEST_F(Numbering, NothingIsTakenWithoutACurrentHeaderOrAFittingNumber) {
   EXPECT_EQ(counter(), "9999999999");
 }
 
+// The lookup key in the work order number field, through the dispatcher as the forms pass it on.
 TEST_F(Numbering, EachLookupKeyPressTakesTheNextWorkOrderNumber) {
   xbase::Cursor& project = newHeader();
-  ASSERT_TRUE(workorders::wonumasl(site.session, data, "T"));
-  ASSERT_TRUE(workorders::wonumasl(site.session, data, "T"));
+  lookups::Lookups set;
+  set.addDispatcher(lookups::zuvlpop());
+  workorders::addNumberAssigners(set);
+  const lookups::LookupContext ctx{&site.session, &data, nullptr, "T"};
+  set.dispatch("zuvlpop", "project.workord", ctx);
+  EXPECT_EQ(project.get("workord").str(), "0100            ");
+  set.dispatch("zuvlpop", "project.workord", ctx);
   EXPECT_EQ(project.get("workord").str(), "0101            ");
   EXPECT_EQ(site.session.text("workwo"), "0101");
   EXPECT_EQ(site.field("lnumber", 1, "lstwonum"), "0101            ");
-  EXPECT_EQ(data.selected(), &project);
+  EXPECT_EQ(xbase::Table::open(site.path("project"))->recordCount(), 0u);  // in the buffered row only
+  EXPECT_TRUE(site.notifier.shown.empty());
 }
 
 TEST_F(Numbering, ACounterThatGivesNoNumberLeavesTheTypedNumber) {

@@ -1,5 +1,7 @@
 #include "workorders/numbering.h"
 
+#include <vector>
+
 #include "formclasses/pointer.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
@@ -140,8 +142,18 @@ std::string unnumberedRowProblem(xbase::Cursor& c, const std::string& message) {
     return !v.isNumeric() || v.isBlank() || v.asDecimal() <= xbase::Decimal(0);
   };
   if (c.buffering() != xbase::Buffering::OptimisticTable) return unnumbered() ? message : std::string();
+  const int64_t current = c.eof() ? 0 : c.recno();
+  std::vector<int64_t> others;
+  for (int64_t recno : c.pendingRows()) {
+    if (recno != current) {
+      others.push_back(recno);
+    } else if (unnumbered()) {
+      return message;
+    }
+  }
+  if (others.empty()) return {};  // the pointer need not move
   formclasses::PointerGuard keep(c);
-  for (int64_t recno : c.pendingRows())
+  for (int64_t recno : others)
     if (c.go(recno) && unnumbered()) return message;
   return {};
 }

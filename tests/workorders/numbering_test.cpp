@@ -142,6 +142,19 @@ TEST_F(Numbering, TwoProcessesNumberingAtOnceNeverShareANumber) {
   EXPECT_EQ(counter(), std::to_string(41 + 2 * kEach));
 }
 
+// Estimate number 0 marks a header not numbered yet, so it is never handed out.
+TEST_F(Numbering, ABlankZeroOrNegativeCounterStartsAtOne) {
+  for (const char* stored : {"", "0", "-5"}) {
+    SCOPED_TRACE(stored);
+    data.closeAll();
+    site.table("prrec", {{{"recnum", *stored ? num(stored) : xbase::Value::blankNumber()}}});
+    xbase::Cursor& project = newHeader();
+    ASSERT_TRUE(workorders::getprec(site.session, data, "T"));
+    EXPECT_EQ(project.get("recnum").asDecimal(), Decimal(1));
+    EXPECT_EQ(counter(), "2");
+  }
+}
+
 TEST_F(Numbering, NothingIsTakenWithoutACurrentHeaderOrAFittingNumber) {
   xbase::Cursor& project = newHeader();
   project.tableRevert(true);

@@ -223,10 +223,10 @@ NextValueResult takeNextValue(Session& s, const NextValueCounter& c, const std::
   if (out.status == CounterStatus::Taken) {
     const xbase::FieldDef& f = held.table->field(held.field);
     const int counterDigits = f.length - (f.decimals ? f.decimals + 1 : 0);
-    xbase::Value v = held.table->get(held.row, held.field);
-    xbase::Decimal n = v.isNumeric() && !v.isBlank() ? v.asDecimal().truncate(0) : xbase::Decimal();
-    if (n < xbase::Decimal(1)) n = 1;  // a blank or spoilt counter never hands out 0
     try {
+      xbase::Value v = held.table->get(held.row, held.field);
+      xbase::Decimal n = v.isNumeric() && !v.isBlank() ? v.asDecimal().truncate(0) : xbase::Decimal();
+      if (n < xbase::Decimal(1)) n = 1;  // a blank or spoilt counter never hands out 0
       while (c.used && c.used(n) && n.integerDigits() <= digits) n += 1;
       const xbase::Decimal after = n + 1;
       if (n.integerDigits() > digits || after.integerDigits() > counterDigits) {
@@ -237,7 +237,7 @@ NextValueResult takeNextValue(Session& s, const NextValueCounter& c, const std::
       } else {
         out.number = n;
       }
-    } catch (const xbase::error& e) {  // the target table could not be read
+    } catch (const xbase::error& e) {  // a spoilt counter, or a target table that cannot be read
       held.problem = e.what();
       out.status = CounterStatus::Failed;
     }

@@ -142,12 +142,21 @@ TEST_F(Numbering, TwoProcessesNumberingAtOnceNeverShareANumber) {
   EXPECT_EQ(counter(), std::to_string(41 + 2 * kEach));
 }
 
-// Estimate number 0 marks a header not numbered yet, so it is never handed out.
-TEST_F(Numbering, ABlankZeroOrNegativeCounterStartsAtOne) {
-  for (const char* stored : {"", "0", "-5"}) {
+// Estimate number 0 marks a header not numbered yet, so it is never handed out; a counter spoilt
+// by an overflow (asterisks) starts again at 1 too, passing over the numbers in use.
+TEST_F(Numbering, ABlankZeroNegativeOrSpoiltCounterStartsAtOne) {
+  for (const char* stored : {"", "0", "-5", "**********"}) {
     SCOPED_TRACE(stored);
     data.closeAll();
-    site.table("prrec", {{{"recnum", *stored ? num(stored) : xbase::Value::blankNumber()}}});
+    site.table("prrec", {{{"recnum", num("7")}}});
+    {
+      auto t = xbase::Table::open(site.path("prrec"));
+      xbase::Table::Record r = t->read(1);
+      std::string bytes(stored);
+      bytes.insert(0, 10 - bytes.size(), ' ');
+      r.bytes.replace(1, 10, bytes);
+      t->write(r);
+    }
     xbase::Cursor& project = newHeader();
     ASSERT_TRUE(workorders::getprec(site.session, data, "T"));
     EXPECT_EQ(project.get("recnum").asDecimal(), Decimal(1));

@@ -2,6 +2,7 @@
 
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
+#include "workorders/numberassign.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"
@@ -13,6 +14,7 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
   lookupSet.addPicker(workOrderTypePicker());
   lookupSet.addPicker(workOrderPriorityPicker());
+  addNumberAssigners(lookupSet);
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

@@ -3,6 +3,7 @@
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
 #include "workorders/numberassign.h"
+#include "workorders/projectopen.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"
@@ -15,6 +16,7 @@ void install(runtime::Registry& registry) {
   lookupSet.addPicker(workOrderTypePicker());
   lookupSet.addPicker(workOrderPriorityPicker());
   addNumberAssigners(lookupSet);
+  addProjectForms(registry);
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

@@ -1,0 +1,308 @@
+#include "workorders/projectform.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "formclasses/boundcontrols.h"
+#include "formclasses/boundgrid.h"
+#include "lookups/lookupkey.h"
+#include "platform/report/printing.h"
+#include "runtime/notifier.h"
+#include "runtime/registry.h"
+#include "runtime/text.h"
+#include "workorders/numbering.h"
+#include "workorders/projectdup.h"
+#include "workorders/wototals.h"
+#include "xbase/error.h"
+#include "xbase/pointer_guard.h"
+
+namespace workorders {
+
+using formclasses::BoundTextBox;
+using xbase::Decimal;
+using xbase::Value;
+
+std::string rightJustified(const std::string& value, size_t width) {
+  const std::string trimmed = runtime::rtrim(value);
+  if (trimmed.empty()) return std::string();
+  if (trimmed.size() >= width) return trimmed.substr(0, width);
+  return std::string(width - trimmed.size(), ' ') + trimmed;
+}
+
+ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lookups::Lookups& lookups,
+                         const report::LayoutRegistry& layouts, QWidget* parent)
+    : QfFrame(env, projectFormDef(mode), runtime::SessionMode::Caller, parent),
+      mode_(mode),
+      lookups_(lookups),
+      layouts_(layouts) {
+  if (mode_ == ProjectMode::Project) {
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+  } else {
+    // The menu's form opens its tables in record order with the two relations of its design.
+    xbase::DataSession& data = tables();
+    xbase::Cursor* project = data.find("project");
+    xbase::Cursor* lines = data.find("wodetail");
+    xbase::Cursor* rates = data.find("dwsfmast");
+    if (project && lines) project->setRelation(*lines, [](const xbase::Cursor& p) { return p.get("recnum"); });
+    if (lines && rates) lines->setRelation(*rates, [](const xbase::Cursor& l) { return l.get("emp1"); });
+    data.select("project");
+  }
+  setLookupRunner([this](const formclasses::LookupBehaviour& b) {
+    lookups::lookupKey(*this, lookups_, {b.dispatcher, b.ignoreWhileBrowsing, b.textBoxOnly}, editing());
+    refreshPages();
+  });
+  buttons()->hooks().refreshDisplay = [this] {
+    dspopdsc();
+    refreshPages();
+  };
+  // The estimate grid shows the current header's lines.
+  if (auto* grid = dynamic_cast<formclasses::BoundGrid*>(laidOut().widget("grdDetail"))) {
+    grid->setRowTest([this](const xbase::Cursor& line) {
+      xbase::Cursor* project = tables().find("project");
+      return project && !project->eof() && line.get("recnum").asDecimal() == project->get("recnum").asDecimal();
+    });
+  }
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("headerPopup"));
+  const QStringList entries = headerPopupEntries();
+  for (int i = 0; i < entries.size(); ++i)
+    connect(popup_->addAction(entries[i]), &QAction::triggered, this, [this, i] { gridpop1(i + 1); });
+  if (QWidget* first = page(1)) {
+    first->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(first, &QWidget::customContextMenuRequested, this,
+            [this, first](const QPoint& at) { popup_->popup(first->mapToGlobal(at)); });
+  }
+  connectWorkCode();
+  connectStructures();
+  connectPictures();
+  dspopdsc();
+  refreshPages();
+}
+
+BoundTextBox* ProjectForm::box(const std::string& name) const {
+  return dynamic_cast<BoundTextBox*>(laidOut().widget(name));
+}
+
+void ProjectForm::refreshPages() {
+  if (!alive_) return;
+  setUpdatesEnabled(false);
+  refreshControls();
+  if (auto* total = laidOut().get<QLineEdit>("total")) {
+    xbase::Cursor* p = tables().find("project");
+    Decimal sum;
+    if (p && !p->eof())
+      sum = p->get("allmattot").asDecimal() + p->get("allemptot").asDecimal() + p->get("alleqptot").asDecimal();
+    total->setText(QString::fromStdString(sum.round(2).toFixed(2)));
+  }
+  showPictures();
+  setUpdatesEnabled(true);
+  tables().select("project");
+}
+
+// --- A new header -----------------------------------------------------------------------
+
+void ProjectForm::positioncursor() {
+  xbase::DataSession& data = tables();
+  xbase::Cursor* project = data.find("project");
+  if (project && !project->eof() && project->get("recnum").asDecimal().isZero()) {
+    data.select("project");
+    getprec(session(), data, env().caption);
+    try {
+      project->replace("wodate", Value::date(session().date("cfsysdate")));
+      for (const char* f : {"replacev", "allemptot", "alleqptot", "allmattot"}) project->replace(f, Value::number({}));
+      const Fractions f = storedFractions(project->table(), {session().number("cfpctfb"), session().number("cfpctloh"),
+                                                             session().number("cfpctmoh")});
+      project->replace("pctfb", Value::number(f.benefits));
+      project->replace("pctloh", Value::number(f.labourOverhead));
+      project->replace("pctmoh", Value::number(f.materialOverhead));
+      if (mode_ == ProjectMode::Project) fillFromRoadSection(*project);
+    } catch (const xbase::error& e) {
+      session().notifier().message(e.what(), env().caption, runtime::Icon::Exclamation);
+    }
+    if (auto* desc = laidOut().get<QLineEdit>("opdesc")) desc->clear();
+    refreshPages();
+  }
+  qfframe1->setCurrentIndex(0);
+  if (BoundTextBox* wodate = box("wodate")) wodate->setFocus();
+}
+
+void ProjectForm::fillFromRoadSection(xbase::Cursor& project) {
+  xbase::Cursor* road = tables().find("rdmast");
+  if (!road || road->eof()) return;
+  for (const char* f : {"roadname", "route", "length", "width", "loccode", "fromloc", "toloc", "twp", "beglog", "endlog",
+                        "sec", "distrct", "indate", "type", "class", "cond", "surfmat", "adt", "truckpct", "inspector"}) {
+    if (road->fieldIndex(f) >= 0 && project.fieldIndex(f) >= 0) project.replace(f, road->get(f));
+  }
+  const int prio = project.fieldIndex("priority");
+  if (prio < 0 || road->fieldIndex("pavecond") < 0) return;
+  const std::optional<Decimal> p = fitField(project.table().field(prio), road->get("pavecond").asDecimal());
+  if (p)
+    project.replace(prio, Value::number(*p));
+  else
+    session().notifier().message(kPriorityTooLarge, env().caption, runtime::Icon::Exclamation);
+}
+
+// --- Activation and the hand-over ------------------------------------------------------
+
+void ProjectForm::activate() {
+  if (mode_ != ProjectMode::Project) return;
+  runtime::Session& s = session();
+  const std::string action = runtime::alltrim(s.text("paction"));
+  if (!action.empty()) {
+    s.setText("paction", " ");  // acted on once: later activations (a picker closing) do nothing
+    tables().select("project");
+    if (action == "Add") {
+      if (!editing()) buttons()->clickAdd();
+    } else if (action == "Edit") {
+      xbase::Cursor* project = tables().find("project");
+      const int64_t precno = s.number("precno").toInt64();
+      if (project && precno >= 1 && precno <= int64_t(project->recCount())) project->go(precno);
+      buttons()->NavRefresh();
+      if (!editing()) buttons()->clickEdit();
+    }
+  }
+  refreshPages();
+}
+
+// --- Lookups on leaving fields ----------------------------------------------------------
+
+void ProjectForm::runDispatcher(const std::string& dispatcher, const std::string& field) {
+  if (!alive_) return;
+  session().setText("popfield1", field);
+  lookups_.dispatch(dispatcher, field, lookups::contextOf(*this));
+  refreshPages();
+}
+
+void ProjectForm::connectWorkCode() {
+  for (const char* name : {"opno", "workcode"}) {
+    BoundTextBox* b = box(name);
+    if (!b) continue;
+    connect(b, &QLineEdit::editingFinished, this, [this, b] {
+      if (!b->isModified()) return;
+      b->setModified(false);
+      checkWorkCode(true);
+    });
+  }
+}
+
+void ProjectForm::checkWorkCode(bool warn) {
+  if (!alive_) return;
+  xbase::DataSession& data = tables();
+  xbase::Cursor* project = data.find("project");
+  auto* desc = laidOut().get<QLineEdit>("opdesc");
+  if (!project || !desc) return;
+  const std::string opno = project->get("opno").str();
+  const Decimal code = project->get("workcode").asDecimal();
+  if (runtime::alltrim(opno).empty() && code.isZero()) {
+    desc->clear();
+    return;
+  }
+  QString text;
+  xbase::Cursor* codes = data.find("moptab");
+  bool found = false;
+  if (codes && !project->eof()) {
+    xbase::PointerGuard keep(*codes);
+    std::string key = runtime::padTo(opno, 3) + rightJustified(code.round(3).toFixed(3), 8);
+    found = codes->seek(Value::character(key));
+    if (found) text = QString::fromStdString(runtime::rtrim(codes->get("opdesc").str()));
+  }
+  desc->setText(text);
+  if (!found && warn) session().notifier().warning(kWorkCodeNotFound);
+  data.select("project");
+}
+
+void ProjectForm::dspopdsc() { checkWorkCode(false); }
+
+void ProjectForm::connectStructures() {
+  for (const char* name : {"culv_no", "bridge", "guard_no"}) {
+    if (BoundTextBox* b = box(name)) {
+      const std::string field = std::string("project.") + name;
+      lookups::lookupOnLeave(b, [this, field] { runDispatcher("zuvlpop", field); }, [this] { refreshPages(); });
+    }
+  }
+  BoundTextBox* sign = box("sign_no");
+  if (!sign) return;
+  connect(sign, &QLineEdit::editingFinished, this, [this, sign] {
+    if (!alive_) return;
+    const bool changed = sign->isModified();
+    sign->setModified(false);
+    xbase::Cursor* project = tables().find("project");
+    if (!changed || !project || project->eof()) return;
+    const std::string typed = project->get("sign_no").str();
+    if (runtime::alltrim(typed).empty()) return refreshPages();
+    project->replace("sign_no", Value::character(rightJustified(typed, 20)));
+    runDispatcher("zuvlpop", "project.sign_no");
+  });
+}
+
+// --- The header popup -------------------------------------------------------------------
+
+void ProjectForm::afterHeaderOperation() {
+  refreshPages();
+  tables().select("project");
+}
+
+void ProjectForm::gridpop1(int bar) {
+  xbase::DataSession& data = tables();
+  xbase::Cursor* project = data.find("project");
+  if (!project) return;
+  data.select("project");
+  headrec = project->recno();
+  switch (bar) {
+    case 1:
+    case 2:
+      if (duplicateHeader(session(), data, env().caption, bar == 2)) {
+        buttons()->UpdateRows();
+        headrec = project->recno();  // the new header's number once it is written
+      }
+      break;
+    case 3: {
+      runtime::Session& s = session();
+      s.setText("bopno", project->get("opno").str());
+      s.setText("eopno", project->get("opno").str());
+      s.setNumber("bworkcode", project->get("workcode").asDecimal());
+      s.setNumber("eworkcode", project->get("workcode").asDecimal());
+      s.setText("bemp1", std::string(5, ' '));
+      s.setText("eemp1", std::string(5, ' '));
+      s.setText("beq1", std::string(12, ' '));
+      s.setText("eeq1", std::string(12, ' '));
+      s.setText("bmat1", std::string(18, ' '));
+      s.setText("emat1", std::string(18, ' '));
+      s.setText("bmat1loc", std::string(10, ' '));
+      s.setText("emat1loc", std::string(10, ' '));
+      s.setLogical("keepedit", false);
+      if (!s.registry().open("wodetc")) s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      break;
+    }
+    case 4: prtwork(); break;
+    case 5: prtwork2(); break;
+    default: break;
+  }
+  buttons()->NavRefresh();
+  afterHeaderOperation();
+}
+
+void ProjectForm::print(const std::string& layout) {
+  if (editing()) {
+    buttons()->clickAdd();  // Save
+    if (editing()) return;  // the save said why it could not
+  }
+  xbase::DataSession& data = tables();
+  xbase::Cursor* project = data.find("project");
+  if (!project || project->eof()) return;
+  headrec = project->recno();
+  const Decimal recnum = project->get("recnum").asDecimal();
+  PrintOutput to = printOutput_;
+  if (!to) {
+    to = [this](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& rows, const report::RunOptions& o) {
+      return report::previewReport(l, d, rows, o, this);
+    };
+  }
+  const report::Outcome out = printWorkOrder(session(), layouts_, data, layout, recnum, to);
+  if (!out && !out.cancelled) session().notifier().message(out.message, env().caption, runtime::Icon::Exclamation);
+  data.select("project");
+  if (headrec >= 1 && headrec <= int64_t(project->recCount())) project->go(headrec);
+}
+
+}  // namespace workorders

@@ -1,0 +1,254 @@
+// The work order form offscreen: a new header's number, date, fractions and road section, the
+// lookup keys, the work code check, the structure numbers, the header's duplicates and prints.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <cstdio>
+#include <memory>
+
+#include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
+#include "locations/zuvlpop.h"
+#include "lookups/lookups.h"
+#include "platform/report/output.h"
+#include "runtime/text.h"
+#include "workorders/numberassign.h"
+#include "workorders/projectform.h"
+#include "workorders/projectprint.h"
+#include "xbase/decimal.h"
+
+namespace {
+
+using formtest::num;
+using formtest::text;
+using workorders::ProjectForm;
+using workorders::ProjectMode;
+using xbase::Decimal;
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+struct ProjectFormTest : ::testing::Test {
+  formtest::Site site;
+  lookups::Lookups lookupSet;
+  report::LayoutRegistry layouts;
+  std::unique_ptr<ProjectForm> form;
+
+  void SetUp() override {
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    workorders::addNumberAssigners(lookupSet);
+    workorders::addWorkOrderLayouts(layouts);
+    site.session.setDate("cfsysdate", 2460000);
+    site.session.setNumber("cfpctfb", *Decimal::parse("0.25"));
+    site.session.setNumber("cfpctloh", *Decimal::parse("0.125"));
+    site.session.setNumber("cfpctmoh", *Decimal::parse("0.1"));
+    site.table("prrec", {{{"recnum", num("41")}}});
+    site.table("lnumber", {{{"lstwonum", text("0099")}}});
+    site.table("moptab", {{{"opno", text("ABC")}, {"opcode", num("1234.5")}, {"opdesc", text("GRADING")}}});
+    for (const char* t : {"rdmast", "dwsfmast", "mtable", "raw", "vehicle", "town"}) site.table(t);
+  }
+  void TearDown() override { form.reset(); }
+
+  ProjectForm& open(const std::vector<formtest::Row>& headers = {}, const std::vector<formtest::Row>& lines = {}) {
+    site.table("project", headers);
+    site.table("wodetail", lines);
+    form = std::make_unique<ProjectForm>(site.env(), ProjectMode::Project2, lookupSet, layouts);
+    formtest::showActive(form.get());
+    return *form;
+  }
+  QLineEdit* edit(const char* name) { return form->findChild<QLineEdit*>(name); }
+  xbase::Cursor& project() { return *form->tables().find("project"); }
+  std::string field(const char* name) { return project().get(name).toText(); }
+  // Leaves the box with what was typed in it, as Tab does.
+  void type(const char* name, const QString& what) {
+    QLineEdit* e = edit(name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, what);
+    QTest::keyClick(e, Qt::Key_Tab);
+  }
+};
+
+TEST_F(ProjectFormTest, NewHeaderIsNumberedDatedAndGetsTheFractionsWithBlankLocation) {
+  ProjectForm& f = open({{{"recnum", num("7")}, {"workord", text("OLD")}, {"roadname", text("MAIN")}}});
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Project Information  (PROJECT)"));
+  QTest::mouseClick(f.buttons()->addButton(), Qt::LeftButton);
+  EXPECT_EQ(project().get("recnum").asDecimal(), Decimal(41));
+  EXPECT_EQ(project().get("wodate").julian(), 2460000);
+  EXPECT_EQ(project().get("pctfb").asDecimal(), *Decimal::parse("0.25"));
+  EXPECT_EQ(project().get("pctloh").asDecimal(), *Decimal::parse("0.125"));
+  EXPECT_EQ(project().get("pctmoh").asDecimal(), *Decimal::parse("0.1"));
+  EXPECT_EQ(runtime::alltrim(field("roadname")), "");
+  EXPECT_EQ(edit("recnum")->text().trimmed(), QStringLiteral("41"));
+  EXPECT_EQ(f.focusWidget(), edit("wodate"));
+  EXPECT_EQ(edit("total")->text(), QStringLiteral("0.00"));
+
+  // F10 (the lookup key F5) on the number hands out the next number, a second press the one after.
+  edit("workord")->setFocus();
+  QTest::keyClick(edit("workord"), Qt::Key_F5);
+  EXPECT_EQ(runtime::rtrim(field("workord")), "0100") << ::testing::PrintToString(site.notifier.texts());
+  QTest::keyClick(edit("workord"), Qt::Key_F5);
+  EXPECT_EQ(runtime::rtrim(field("workord")), "0101");
+  EXPECT_EQ(edit("workord")->text().trimmed(), QStringLiteral("0101"));
+  EXPECT_TRUE(f.saveForm());
+  EXPECT_EQ(runtime::rtrim(site.field("project", 2, "workord")), "0101");
+  EXPECT_EQ(site.field("prrec", 1, "recnum"), "42");
+
+  // While only viewing the key does nothing.
+  edit("workord")->setFocus();
+  QTest::keyClick(edit("workord"), Qt::Key_F5);
+  EXPECT_EQ(runtime::rtrim(field("workord")), "0101");
+  EXPECT_EQ(runtime::rtrim(site.field("lnumber", 1, "lstwonum")), "0101");
+}
+
+TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {
+  ProjectForm& f = open({{{"recnum", num("7")}}});
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  struct Case {
+    const char* opno;
+    const char* code;
+    const char* description;
+    bool warned;
+  } cases[] = {
+      {"abc", "1234.500", "GRADING", false},  // typed in lower case, stored upper
+      {"ABC", "1234.000", "", true},
+      {"XYZ", "1234.500", "", true},
+  };
+  for (const Case& c : cases) {
+    site.notifier.clear();
+    type("opno", QString::fromLatin1(c.opno));
+    type("workcode", QString::fromLatin1(c.code));
+    EXPECT_EQ(edit("opdesc")->text(), QString::fromLatin1(c.description)) << c.opno << c.code;
+    EXPECT_EQ(site.notifier.sawText(workorders::kWorkCodeNotFound), c.warned) << c.opno << c.code;
+  }
+  // An unknown code stays in the header and is saved.
+  EXPECT_TRUE(f.saveForm());
+  EXPECT_EQ(site.field("project", 1, "opno"), "XYZ");
+  // A move shows the description without a warning; a blank code shows a blank one.
+  site.notifier.clear();
+  project().replace("opno", text("ABC"));
+  f.dspopdsc();
+  EXPECT_EQ(edit("opdesc")->text(), QStringLiteral("GRADING"));
+  EXPECT_TRUE(site.notifier.shown.empty());
+}
+
+TEST_F(ProjectFormTest, ChangedStructureNumbersOpenTheirLookup) {
+  ProjectForm& f = open({{{"recnum", num("7")}, {"culv_no", text("C-1")}}});
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  // The sign is right-justified, then looked up: the sign table is missing here, so the
+  // dispatcher says so.
+  type("sign_no", QStringLiteral("123"));
+  EXPECT_EQ(field("sign_no"), std::string(17, ' ') + "123");
+  EXPECT_TRUE(site.notifier.sawText("Sign File not found"));
+  // Leaving the culvert unchanged, or clearing it, looks nothing up.
+  site.notifier.clear();
+  edit("culv_no")->setFocus();
+  QTest::keyClick(edit("culv_no"), Qt::Key_Tab);
+  type("culv_no", QString());
+  EXPECT_TRUE(site.notifier.shown.empty());
+  type("culv_no", QStringLiteral("C-2"));
+  EXPECT_TRUE(site.notifier.sawText("Culvert/Bridge File not found"));
+  EXPECT_EQ(workorders::rightJustified("", 20), "");
+  EXPECT_EQ(workorders::rightJustified(" 12 ", 5), "   12");
+}
+
+TEST_F(ProjectFormTest, DuplicatesCopyTheHeaderAndOnlyTheSavedLines) {
+  ProjectForm& f = open({{{"recnum", num("5")}, {"workord", text("WO-5")}, {"notes", text("dig here")},
+                          {"replacev", num("123.45")}, {"pctfb", num("0.3")}}},
+                        {{{"recnum", num("5")}, {"emp1", text("AA")}},
+                         {{"recnum", num("5")}, {"emp1", text("BB")}},
+                         {{"recnum", num("9")}, {"emp1", text("ZZ")}},
+                         {{"recnum", num("5")}, {"emp1", text("CC")}}});
+  {  // a line deleted since
+    site.other("wodetail")->markDeleted(2, true);
+  }
+  {  // an estimate line added but not saved, and a saved one edited but not saved
+    xbase::Cursor& lines = *f.tables().find("wodetail");
+    lines.appendBlank();
+    lines.replace("recnum", num("5"));
+    lines.replace("emp1", text("NEW"));
+    lines.go(1);
+    lines.replace("emp1", text("EDIT"));
+  }
+  f.gridpop1(2);  // with estimate
+  EXPECT_EQ(project().get("recnum").asDecimal(), Decimal(41));
+  auto t = site.other("wodetail");
+  std::vector<std::string> copied;
+  for (uint32_t r = 1; r <= t->recordCount(); ++r) {
+    EXPECT_NE(t->get(r, t->fieldIndex("recnum")).asDecimal(), Decimal(0));
+    if (t->get(r, t->fieldIndex("recnum")).asDecimal() == Decimal(41))
+      copied.push_back(runtime::rtrim(t->get(r, t->fieldIndex("emp1")).str()));
+  }
+  // The lines as saved: the edit, the new line and the deleted line are not copied, and no line
+  // is left with estimate number 0.
+  EXPECT_EQ(copied, (std::vector<std::string>{"AA", "CC"}));
+  EXPECT_EQ(site.field("project", 2, "recnum"), "41");
+  EXPECT_EQ(runtime::rtrim(site.field("project", 2, "workord")), "WO-5");
+
+  f.tables().find("project")->go(1);
+  f.gridpop1(1);  // without estimate
+  EXPECT_EQ(project().get("recnum").asDecimal(), Decimal(42));
+  EXPECT_EQ(f.headrec, project().recno());
+  EXPECT_EQ(runtime::rtrim(site.field("project", 3, "workord")), "WO-5");
+  EXPECT_EQ(site.field("project", 3, "notes"), "dig here");
+  EXPECT_EQ(site.field("project", 3, "replacev"), "123.45");
+
+  // Without estimate: no line under the new number.
+  t = site.other("wodetail");
+  for (uint32_t r = 1; r <= t->recordCount(); ++r)
+    EXPECT_NE(t->get(r, t->fieldIndex("recnum")).asDecimal(), Decimal(42));
+}
+
+TEST_F(ProjectFormTest, PrintSavesAnEditFirstAndSendsTheOneWorkOrder) {
+  if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  ProjectForm& f = open({{{"recnum", num("5")}, {"workord", text("WO-FIVE")}, {"pdesc", text("FIRST")}},
+                         {{"recnum", num("6")}, {"workord", text("WO-SIX")}, {"pdesc", text("SECOND")},
+                          {"picfile", text("/no/such/picture.jpg")}, {"pic1cap", text("NORTH DITCH")}}});
+  std::string pdf = site.dir.path() + "/wo.pdf";
+  f.setPrintOutput([&pdf](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& rows, const report::RunOptions& o) {
+    return report::makePdf(l, d, rows, pdf, o);
+  });
+  f.tables().find("project")->go(2);
+  f.buttons()->NavRefresh();
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  type("pdesc", QStringLiteral("CHANGED"));
+  f.gridpop1(4);
+  EXPECT_FALSE(f.editing());
+  EXPECT_EQ(runtime::rtrim(site.field("project", 2, "pdesc")), "CHANGED");
+  std::string out = run("pdftotext -raw '" + pdf + "' - 2>/dev/null");
+  EXPECT_NE(out.find("WO-SIX"), std::string::npos) << out;
+  EXPECT_NE(out.find("CHANGED"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WO-FIVE"), std::string::npos) << out;
+  EXPECT_EQ(project().recno(), 2);
+  // With pictures: a picture that cannot be read leaves its place empty, the caption prints.
+  f.gridpop1(5);
+  out = run("pdftotext -raw '" + pdf + "' - 2>/dev/null");
+  EXPECT_NE(out.find("NORTH DITCH"), std::string::npos) << out;
+  EXPECT_TRUE(site.notifier.shown.empty());
+}
+
+TEST_F(ProjectFormTest, HeaderPopupHasItsFiveEntriesAndTheFormFitsItsPages) {
+  ProjectForm& f = open({{{"recnum", num("5")}}});
+  QStringList entries;
+  for (QAction* a : f.headerPopup()->actions()) entries << a->text();
+  EXPECT_EQ(entries, workorders::headerPopupEntries());
+  auto* pages = f.findChild<QTabWidget*>("qfframe1");
+  ASSERT_EQ(pages->count(), 5);
+  EXPECT_EQ(pages->tabText(1), QStringLiteral("ESTIMATE Detail"));
+  EXPECT_EQ(pages->tabText(4), QStringLiteral("Comments/Notes"));
+  f.gridpop1(3);
+  EXPECT_TRUE(site.notifier.sawText(workorders::kGlobalChangeMissing));
+  EXPECT_EQ(site.session.text("bopno"), site.session.text("eopno"));
+  EXPECT_EQ(layoutcheck::problems(&f), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -110,6 +110,64 @@ TEST_F(ProjectFormTest, NewHeaderIsNumberedDatedAndGetsTheFractionsWithBlankLoca
   EXPECT_EQ(runtime::rtrim(site.field("lnumber", 1, "lstwonum")), "0101");
 }
 
+// `project` over the road-section grid's tables: the hand-over is acted on once, and a new
+// header takes the grid's road section.
+struct GridProjectForm : ProjectFormTest {
+  xbase::DataSession& grid = site.session.defaultData();
+
+  ProjectForm& openFromGrid(const std::string& pavecond, const std::string& action, int precno) {
+    site.table("project", {{{"recnum", num("5")}, {"roadname", text("ELM")}},
+                           {{"recnum", num("6")}, {"roadname", text("OAK")}}});
+    site.table("wodetail");
+    site.table("rdmast", {{{"roadname", text("MAIN ST")}, {"inspector", text("AB")}, {"adt", num("1200")},
+                           {"pavecond", num(pavecond)}, {"replacev", num("99")}}});
+    for (const char* t : {"project", "wodetail", "rdmast", "moptab"}) {
+      xbase::Cursor& c = grid.open(site.path(t), t);
+      c.setBuffering(xbase::Buffering::OptimisticTable);
+      c.goTop();
+    }
+    site.session.setText("paction", action);
+    site.session.setNumber("precno", Decimal(precno));
+    form = std::make_unique<ProjectForm>(site.env(&grid), ProjectMode::Project, lookupSet, layouts);
+    formtest::showActive(form.get());  // the first activation
+    return *form;
+  }
+};
+
+TEST_F(GridProjectForm, AddTakesTheRoadSectionOnceAndPriorityIsTheRoundedCondition) {
+  ProjectForm& f = openFromGrid("3.4", "Add", 3);
+  ASSERT_TRUE(f.editing());
+  EXPECT_EQ(&f.tables(), &grid);
+  EXPECT_EQ(project().get("recnum").asDecimal(), Decimal(41));
+  EXPECT_EQ(runtime::rtrim(field("inspector")), "AB");
+  EXPECT_EQ(runtime::rtrim(field("roadname")), "MAIN ST");
+  EXPECT_EQ(project().get("adt").asDecimal(), Decimal(1200));
+  EXPECT_EQ(project().get("priority").asDecimal(), Decimal(3));
+  EXPECT_TRUE(project().get("replacev").asDecimal().isZero());
+  EXPECT_EQ(site.session.text("paction"), " ");
+  // A later activation (a picker closing) adds nothing.
+  const uint32_t rows = project().recCount();
+  f.activate();
+  EXPECT_EQ(project().recCount(), rows);
+}
+
+TEST_F(GridProjectForm, PriorityThatDoesNotFitIsRefusedAndReported) {
+  openFromGrid("999.6", "Add", 3);
+  EXPECT_TRUE(project().get("priority").asDecimal().isZero());
+  EXPECT_TRUE(site.notifier.sawText(workorders::kPriorityTooLarge));
+}
+
+TEST_F(GridProjectForm, EditOpensOnTheHandedOverRowOrStaysWhenItIsOutside) {
+  for (auto [precno, expected] : {std::pair{2, 2}, std::pair{9, 1}}) {
+    form.reset();
+    grid.closeAll();
+    ProjectForm& f = openFromGrid("1", "Edit", precno);
+    EXPECT_TRUE(f.editing()) << precno;
+    EXPECT_EQ(project().recno(), expected) << precno;
+    EXPECT_EQ(f.focusWidget(), edit("wodate"));
+  }
+}
+
 TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {
   ProjectForm& f = open({{{"recnum", num("7")}}});
   QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);

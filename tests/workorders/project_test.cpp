@@ -1,7 +1,9 @@
 // The work order form offscreen: a new header's number, date, fractions and road section, the
 // lookup keys, the work code check, the structure numbers, the header's duplicates and prints.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTabWidget>
 #include <cstdio>
@@ -292,6 +294,45 @@ TEST_F(ProjectFormTest, PrintSavesAnEditFirstAndSendsTheOneWorkOrder) {
   out = run("pdftotext -raw '" + pdf + "' - 2>/dev/null");
   EXPECT_NE(out.find("NORTH DITCH"), std::string::npos) << out;
   EXPECT_TRUE(site.notifier.shown.empty());
+}
+
+TEST_F(ProjectFormTest, PicturesShowReadableFilesScaledAndAreChosenOnlyWhileEditing) {
+  const std::string wide = site.dir.path() + "/wide.png";
+  QImage image(400, 100, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ASSERT_TRUE(image.save(QString::fromStdString(wide)));
+  const std::string notImage = site.dir.path() + "/notes.txt";
+  testutil::writeFile(notImage, "not a picture");
+  ProjectForm& f = open({{{"recnum", num("5")}, {"picfile", text(wide)}, {"picfile2", text(notImage)},
+                          {"picfile3", text(site.dir.path() + "/missing.jpg")}}});
+  auto box = [&](int n) { return f.findChild<QLabel*>(QStringLiteral("imgPic%1").arg(n)); };
+  // Scaled to fit, proportions kept.
+  const QPixmap shown = box(1)->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.width(), box(1)->width());
+  EXPECT_EQ(shown.height(), box(1)->width() / 4);
+  // A file that is no image, a missing file, an empty path: an empty box, the path kept.
+  for (int n : {2, 3, 4}) EXPECT_TRUE(box(n)->pixmap().isNull()) << n;
+  EXPECT_EQ(field("picfile2"), notImage);
+
+  int asked = 0;
+  f.setPictureChooser([&](int n) {
+    ++asked;
+    return n == 2 ? QString::fromStdString(wide) : QString();
+  });
+  auto* select2 = f.findChild<QPushButton*>("cmdPic2");
+  ASSERT_NE(select2, nullptr);
+  EXPECT_EQ(select2->text(), QStringLiteral("&Select Picture 2 File"));
+  EXPECT_FALSE(select2->isEnabled());  // viewing
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  QTest::mouseClick(select2, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(field("picfile2"), wide);
+  EXPECT_FALSE(box(2)->pixmap().isNull());
+  // Cancelling the dialog clears the path.
+  QTest::mouseClick(f.findChild<QPushButton*>("cmdPic1"), Qt::LeftButton);
+  EXPECT_EQ(field("picfile"), "");
+  EXPECT_TRUE(box(1)->pixmap().isNull());
 }
 
 TEST_F(ProjectFormTest, HeaderPopupHasItsFiveEntriesAndTheFormFitsItsPages) {

@@ -1,6 +1,8 @@
 #include "formclasses/boundcontrols.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "runtime/text.h"
@@ -121,6 +123,7 @@ bool BoundCheckBox::store() {
 BoundEditBox::BoundEditBox(ControlSource source, QWidget* parent)
     : QPlainTextEdit(parent), source_(std::move(source)) {
   setObjectName(QString::fromStdString(source_.isField() ? source_.field() : source_.variable()));
+  setTabChangesFocus(true);  // Tab leaves the box; Ctrl+Tab types a tab
   connect(this, &QPlainTextEdit::textChanged, this, [this] {
     if (!refreshing_) modified_ = true;
   });
@@ -150,7 +153,28 @@ bool BoundEditBox::store() {
   return true;
 }
 
+bool BoundEditBox::eventFilter(QObject* o, QEvent* e) {
+  // Ctrl+Tab, which the window area takes to switch windows, types a tab in the box. Seen by
+  // the application before the window area does, while the box has the focus.
+  if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && o == this) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab && k->modifiers() == Qt::ControlModifier) {
+      e->accept();
+      if (e->type() == QEvent::KeyPress && !isReadOnly()) insertPlainText(QStringLiteral("\t"));
+      return true;
+    }
+  }
+  return QPlainTextEdit::eventFilter(o, e);
+}
+
+void BoundEditBox::focusInEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusInEvent(e);
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
 void BoundEditBox::focusOutEvent(QFocusEvent* e) {
+  qApp->removeEventFilter(this);
   QPlainTextEdit::focusOutEvent(e);
   store();
 }

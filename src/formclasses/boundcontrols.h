@@ -89,6 +89,8 @@ class BoundEditBox : public QPlainTextEdit, public BoundControl {
   void setEditable(bool on) override { setReadOnly(!on); }
 
  protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:

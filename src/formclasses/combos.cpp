@@ -156,18 +156,18 @@ int sqloptBox(const std::string& name) {
   return box;
 }
 
-ComboDef township() { return {"township", "town", {{"unit", 60}, {"tname", 200}}, "oh1.unit", "oh1", nullptr, false}; }
-ComboDef options() {
+ComboDef townshipCombo() { return {"township", "town", {{"unit", 60}, {"tname", 200}}, "oh1.unit", "oh1", nullptr, false}; }
+ComboDef optionsCombo() {
   return {"options", "oh1opt", {{"option", 49}, {"desc", 350}}, "oh1.severe", "oh1", &optionsBox, false};
 }
-ComboDef sqlopt() { return {"sqlopt", "oh1opt", {{"option", 49}, {"desc", 350}}, "m.severeb", "oh1", &sqloptBox, false}; }
-ComboDef account() {
+ComboDef sqloptCombo() { return {"sqlopt", "oh1opt", {{"option", 49}, {"desc", 350}}, "m.severeb", "oh1", &sqloptBox, false}; }
+ComboDef accountCombo() {
   return {"account", "oh1opt", {{"option", 49}, {"desc", 350}}, "oh1.severe", "oh1", &optionsBox, true};
 }
-ComboDef cr87() {
+ComboDef cr87Combo() {
   return {"cr87", "copts", {{"option", 49}, {"desc", 250}, {"desc2", 250}}, "culvert.roadid", "culvert", &cr87Box, false};
 }
-ComboDef cr86() {
+ComboDef cr86Combo() {
   return {"cr86", "cr86opts", {{"option", 49}, {"desc", 250}, {"desc2", 250}}, "cr86.one", "cr86", &cr86Box, false};
 }
 

@@ -42,12 +42,13 @@ struct ComboDef {
   int (*box)(const std::string&) = nullptr;  // null: no narrowing (township)
   bool typed = false;                        // account
 };
-ComboDef township();
-ComboDef options();
-ComboDef sqlopt();
-ComboDef account();
-ComboDef cr87();
-ComboDef cr86();
+// The list classes of the library; the system's class names beside them.
+ComboDef townshipCombo();  // township
+ComboDef optionsCombo();   // options
+ComboDef sqloptCombo();    // sqlopt
+ComboDef accountCombo();   // account
+ComboDef cr87Combo();      // cr87
+ComboDef cr86Combo();      // cr86
 
 class CodedCombo : public QComboBox, public formclasses::BoundControl {
  public:

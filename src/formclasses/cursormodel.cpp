@@ -3,9 +3,9 @@
 #include <QColor>
 #include <algorithm>
 
-#include "xbase/pointer_guard.h"
 #include "runtime/text.h"
 #include "xbase/error.h"
+#include "xbase/pointer_guard.h"
 
 namespace formclasses {
 

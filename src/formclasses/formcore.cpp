@@ -1,12 +1,16 @@
 #include "formclasses/formcore.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
-#include "runtime/text.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 #include "xbase/file.h"
 
 namespace formclasses {
@@ -14,6 +18,21 @@ namespace formclasses {
 bool opensMaximised(const runtime::Session& session) {
   return runtime::Session::markerExists(session.programFolder(), "maxk.fxp");
 }
+
+namespace {
+
+// Enter (either key, no modifier) in a one-line entry field: a text box, a spinner or date box,
+// a combo box or a check box. Memo boxes, buttons and grids keep their own Enter.
+bool enterInField(QObject* o, const QKeyEvent* k) {
+  if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+  if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto* w = qobject_cast<QWidget*>(o);
+  if (!w || !w->hasFocus()) return false;
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+         qobject_cast<QCheckBox*>(w);
+}
+
+}  // namespace
 
 // Sees the key events of the form's widgets before they do.
 class FormCore::Preview : public QObject {
@@ -29,6 +48,12 @@ class FormCore::Preview : public QObject {
     if (e->type() == QEvent::KeyPress) {
       if (o->isWidgetType() && static_cast<QWidget*>(o)->window() != form_.self_->window()) return false;
       if (form_.keyPress(static_cast<QKeyEvent*>(e))) return true;
+      if (form_.enterMovesOn && enterInField(o, static_cast<QKeyEvent*>(e))) {
+        // As Tab: the field is left (and checked) and the next one takes the focus.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(o, &tab);
+        return true;
+      }
     } else if (e->type() == QEvent::ChildAdded) {
       if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) watch(w);
     } else if (e->type() == QEvent::WindowActivate && o == form_.self_) {

@@ -64,6 +64,9 @@ class FormCore : public runtime::FormActions {
   // later are watched as they come).
   void installKeyPreview();
 
+  // Enter in a one-line field moves on to the next field, as Tab does (the data-entry forms).
+  bool enterMovesOn = false;
+
   // Activate: runs each time the form becomes the active window.
   virtual void activate() {}
 

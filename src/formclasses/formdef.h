@@ -13,8 +13,8 @@
 
 #include "formclasses/binding.h"
 #include "formclasses/boundgrid.h"
-#include "runtime/dataenv.h"
 #include "formclasses/masks.h"
+#include "runtime/dataenv.h"
 
 namespace formclasses {
 

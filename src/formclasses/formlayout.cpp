@@ -90,7 +90,7 @@ QWidget* FormLayout::makeControl(QWidget* parent, const FieldDef& f) {
   switch (f.kind) {
     case FieldDef::Kind::Memo: {
       QPlainTextEdit* box = bind ? core_->bind(new BoundEditBox(f.source, parent)) : new QPlainTextEdit(parent);
-      box->setTabChangesFocus(false);
+      box->setTabChangesFocus(true);  // Tab leaves the box; a bound box types a tab on Ctrl+Tab
       const QFontMetrics fm(box->font());
       box->setMinimumSize(textWidth(box, std::min(charsOf(f), kWidestOpening)), fm.lineSpacing() * 4 + 12);
       box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -5,8 +5,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "formclasses/totals.h"
-#include "xbase/error.h"
 
 namespace formclasses {
 
@@ -57,14 +55,7 @@ Gridl1::Gridl1(QWidget* parent) : BoundGrid("wodetail", lineColumns(), parent) {
 void Gridl1::refresh() {
   BoundGrid::refresh();
   xbase::DataSession* data = scope_ ? scope_->data : nullptr;
-  xbase::Cursor* header = data ? data->find("project") : nullptr;
-  xbase::Cursor* lines = data ? data->find("wodetail") : nullptr;
-  if (!header || !lines) return;
-  try {
-    updateHeaderTotals(*header, *lines);
-  } catch (const xbase::error&) {
-    // A total that does not fit its field leaves the header as it was.
-  }
+  if (data && afterRefresh_) afterRefresh_(*data);
 }
 
 void Gridl1::contextMenuEvent(QContextMenuEvent* e) {

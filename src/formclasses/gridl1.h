@@ -3,8 +3,9 @@
 // shows no delete mark and highlights the current row, in thirteen columns each holding one
 // text box (EMP12 ... unittype2). Its shortcut menu has four items; each calls the form's
 // GridPop2 with its number: 1 adds a line, 2 deletes the current line, 3 duplicates it, 4 edits
-// it in the line editor. A double click in a cell is the lookup key. Each refresh brings the
-// header totals up to date (totals.h).
+// it in the line editor. A double click in a cell is the lookup key. Each refresh ends with the
+// form's after-refresh hook, over the grid's data session (the work order forms keep the header
+// totals up to date with it).
 #pragma once
 
 #include <functional>
@@ -19,8 +20,9 @@ class Gridl1 : public BoundGrid {
  public:
   explicit Gridl1(QWidget* parent = nullptr);
   void setGridPop2(std::function<void(int)> f) { gridPop2_ = std::move(f); }
+  void setAfterRefresh(std::function<void(xbase::DataSession&)> f) { afterRefresh_ = std::move(f); }
   QMenu* shortcutMenu() const { return menu_; }
-  // The grid's refresh, followed by the header totals of the current work order.
+  // The grid's refresh, followed by the after-refresh hook.
   void refresh() override;
 
  protected:
@@ -28,6 +30,7 @@ class Gridl1 : public BoundGrid {
 
  private:
   std::function<void(int)> gridPop2_;
+  std::function<void(xbase::DataSession&)> afterRefresh_;
   QMenu* menu_;
 };
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/dataenv.h"
+#include "runtime/session.h"
 
 namespace formclasses {
 
@@ -16,6 +17,7 @@ QfForm::QfForm(const runtime::FormEnv& env, const std::string& name, const QStri
   setObjectName(QString::fromStdString(name));
   setWindowTitle(caption);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  enterMovesOn = true;
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setAlignment(Qt::AlignCenter);
@@ -75,10 +77,9 @@ void QfForm::finishDesign(QSize designed) {
   Resizable2.remember();
   installKeyPreview();
   if (buttons_) {
-    if (xbase::Cursor* c = tables().find(buttons_->mainAlias())) {
+    if (tables().find(buttons_->mainAlias())) {
       tables().select(buttons_->mainAlias());
-      buttons_->TopFile = !c->eof();
-      buttons_->EndFile = c->eof();
+      buttons_->followPointer();
     }
     buttons_->ButtonRefresh();
     buttons_->NavRefresh();
@@ -111,15 +112,27 @@ void QfForm::revertForm() {
 }
 
 bool QfForm::mayClose() {
-  if (!editing() || !runtime::anyPending(tables())) return true;
-  return saveForm();
+  if (!editing()) return true;
+  // What is typed but not yet in the buffers counts as a change too.
+  const bool stored = storeControls();
+  if (stored && !runtime::anyPending(tables())) return true;
+  const runtime::Answer a = session().notifier().message(kSaveChangesQuestion, env().caption,
+                                                         runtime::Icon::Question, runtime::Buttons::YesNoCancel);
+  if (a == runtime::Answer::Yes) return saveForm();
+  if (a == runtime::Answer::No) {
+    revertForm();
+    return true;
+  }
+  return false;  // Cancel: the form stays open, still editing
 }
 
 void QfForm::refreshForm() {
-  if (buttons_)
+  if (buttons_) {
+    if (!editing()) buttons_->followPointer();
     buttons_->NavRefresh();
-  else
+  } else {
     refreshControls();
+  }
 }
 
 }  // namespace formclasses

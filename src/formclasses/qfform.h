@@ -24,6 +24,8 @@
 
 namespace formclasses {
 
+inline constexpr const char* kSaveChangesQuestion = "Do you want to save the changes you made?";
+
 class QfForm : public QWidget, public FormCore {
  public:
   QfForm(const runtime::FormEnv& env, const std::string& name, const QString& caption,
@@ -55,8 +57,9 @@ class QfForm : public QWidget, public FormCore {
   // The lookup keys as the definition (or the active field's own) says.
   bool keyPress(QKeyEvent* e) override;
 
-  // FormActions: File > Save and Revert act as the set's Save and Revert; a form closed while
-  // editing saves first and stays open when what was typed could not be saved.
+  // FormActions: File > Save and Revert act as the set's Save and Revert. A form closed while
+  // it holds changes asks kSaveChangesQuestion: Yes saves (and stays open when what was typed
+  // could not be saved), No reverts, Cancel keeps it open and editing.
   bool saveForm() override;
   void revertForm() override;
   bool mayClose() override;

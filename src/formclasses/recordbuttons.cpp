@@ -9,9 +9,9 @@
 
 #include "formclasses/browsewindow.h"
 #include "runtime/dataenv.h"
+#include "runtime/session.h"
 #include "runtime/text.h"
 #include "runtime/updaterows.h"
-#include "runtime/session.h"
 #include "xbase/error.h"
 
 namespace formclasses {
@@ -102,6 +102,7 @@ void RecordButtonSet::startEditing(bool adding) {
 void RecordButtonSet::endEditing() {
   EditMode = false;
   AddMode = false;
+  followPointer();
   ButtonRefresh();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
@@ -177,6 +178,7 @@ void RecordButtonSet::deleteAction() {
     // The row could not be deleted: it stays as it was.
     c->tableRevert(false);
   }
+  followPointer();
   ButtonRefresh();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
@@ -186,6 +188,7 @@ void RecordButtonSet::browseAction() {
   if (!c) return;
   BrowseWindow w(*c, QString::fromStdString(mainAlias_), window());
   if (w.exec() == QDialog::Accepted && w.chosen() != 0) c->go(w.chosen());
+  followPointer();
   if (hooks_.navRefresh) hooks_.navRefresh(); else NavRefresh();
 }
 
@@ -224,6 +227,33 @@ void RecordButtonSet::NavRefresh() {
   prev_->setEnabled(!EditMode && !TopFile);
   next_->setEnabled(!EditMode && !EndFile);
   end_->setEnabled(!EditMode && !EndFile);
+}
+
+void RecordButtonSet::followPointer() {
+  xbase::Cursor* c = data_.inArea(nWorkArea);
+  if (!c) return;
+  try {
+    if (c->eof()) {
+      EndFile = true;
+      TopFile = c->recCount() == 0;
+      return;
+    }
+    if (c->bof()) {
+      TopFile = true;
+      EndFile = false;
+      return;
+    }
+    // A look at the neighbours, and back to the row.
+    const int64_t here = c->recno();
+    c->skip(-1);
+    TopFile = c->bof();
+    c->go(here);
+    c->skip(1);
+    EndFile = c->eof();
+    c->go(here);
+  } catch (const xbase::error&) {
+    TopFile = EndFile = false;  // the moves stay offered; Navigate reports what fails
+  }
 }
 
 bool RecordButtonSet::navigateTo(const std::string& direction) {

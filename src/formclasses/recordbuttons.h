@@ -84,6 +84,10 @@ class RecordButtonSet : public QWidget {
   void ButtonRefresh();
   void NavRefresh();
   bool Navigate(const std::string& direction);
+  // TopFile and EndFile from where the main table's pointer stands now: on (or before) its
+  // first row, on its last row or past it. For every move not made by Navigate: the Go pad,
+  // Locate, Browse, a save that sorted the row elsewhere, a delete.
+  void followPointer();
   bool UpdateRows();
 
   // The Revert steps: discard what is pending (per UseDataEnv), back to OldAlias at OldRec.

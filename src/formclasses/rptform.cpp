@@ -3,8 +3,8 @@
 #include <QResizeEvent>
 
 #include "formclasses/formlayout.h"
-#include "runtime/updaterows.h"
 #include "runtime/session.h"
+#include "runtime/updaterows.h"
 
 namespace formclasses {
 

@@ -1,8 +1,5 @@
 #include "reports/install.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "reports/codelists.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
@@ -11,10 +8,9 @@
 namespace reports {
 
 void install(runtime::Registry& registry) {
-  // A converted spreadsheet opens in the desktop's spreadsheet program.
-  installReportServices(registry, [](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-  });
+  // A converted spreadsheet opens in the desktop's spreadsheet program (the application's to
+  // find; when there is none the window says so).
+  installReportServices(registry, [&registry](const std::string& path) { registry.openFile(path); });
   for (ReportDef& def : codeListings()) addReport(registry, std::move(def));
   addReport(registry, tableListing());
 }

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/dataenv.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/output.h"
+#include "runtime/dataenv.h"
 #include "runtime/registry.h"
 #include "runtime/session.h"
 #include "xbase/value.h"

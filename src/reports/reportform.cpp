@@ -1,6 +1,7 @@
 #include "reports/reportform.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -11,8 +12,7 @@
 namespace reports {
 
 namespace {
-constexpr int kWidth = 640;
-constexpr int kRow = 32;
+constexpr int kWidth = 640;  // the narrowest a selection form opens
 }  // namespace
 
 ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups::Lookups* lookups, QWidget* parent)
@@ -23,12 +23,14 @@ ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups
   openTables(def_.tables);
   if (!def_.tables.empty()) tables().select(def_.tables.front().alias);
   Label1->setText(def_.title.isEmpty() ? def_.caption : def_.title);
-  Label1->setGeometry(10, 10, kWidth - 20, 30);
 
-  int y = 60;
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(Label1);
+  auto* criteria = new QGridLayout;
+  criteria->setColumnStretch(2, 1);
+  int row = 0;
   for (const Criterion& c : def_.criteria) {
     auto* label = new QLabel(c.caption, this);
-    label->setGeometry(20, y, 170, 24);
     QWidget* control = nullptr;
     const std::string source = "m." + c.variable;
     if (!c.choices.empty()) {
@@ -37,20 +39,22 @@ ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups
       control = bind(new formclasses::BoundComboBox(source, items, this));
     } else {
       control = bind(new formclasses::BoundTextBox(source, {c.mask, QString()}, this));
+      control->setMinimumWidth(control->fontMetrics().horizontalAdvance(QLatin1Char('n')) * 24);
     }
     control->setObjectName(QString::fromStdString(c.variable));
-    control->setGeometry(200, y, 240, 24);
     control->setStatusTip(c.statusText);
     label->setBuddy(control);
+    criteria->addWidget(label, row, 0);
+    criteria->addWidget(control, row, 1);
     controls_.emplace_back(c.variable, control);
-    y += kRow;
+    ++row;
   }
-  if (!def_.criteria.empty()) y += 8;
-  int used = placeFrame(y, kWidth, def_.outputs.has(Output::Spreadsheet));
+  if (row > 0) column->addLayout(criteria);
+  placeFrame(column, def_.outputs.has(Output::Spreadsheet));
   if (!def_.outputs.has(Output::Printer)) cmdprint->setEnabled(false);
   if (!def_.outputs.has(Output::Screen)) cmdscreen->setEnabled(false);
   if (!def_.outputs.has(Output::Pdf)) cmdCreate->setEnabled(false);
-  finishDesign(QSize(kWidth, y + used + 10));
+  finishDesign(QSize(kWidth, 0));
 }
 
 ReportForm::~ReportForm() {

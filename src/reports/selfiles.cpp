@@ -1,8 +1,8 @@
 #include "reports/selfiles.h"
 
-#include "runtime/text.h"
 #include "reports/columnar.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 
 namespace reports {
 

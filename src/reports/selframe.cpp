@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
 #include "reports/reportdef.h"
@@ -108,43 +109,55 @@ const report::Layout* SelectionForm::layoutNamed(const std::string& name) const 
   return layouts(session().registry()).find(name);
 }
 
-int SelectionForm::placeFrame(int top, int width, bool spreadsheet) {
-  const int left = 20;
-  cmdGetDir = new QPushButton(QStringLiteral("&PDF File to be Created"), this);
+void SelectionForm::placeFrame(QVBoxLayout* column, bool spreadsheet) {
+  // Access keys: Printer P, Screen S, Exit x, Create File C; the PDF chooser takes D and the
+  // spreadsheet L, so that no two buttons of the form share a key.
+  cmdGetDir = new QPushButton(QStringLiteral("P&DF File to be Created"), this);
   cmdGetDir->setObjectName(QStringLiteral("cmdGetDir"));
-  cmdGetDir->setGeometry(left, top, 180, 28);
   pdfBox = bind(new formclasses::BoundTextBox("m.pdffilename", {QString(), QStringLiteral("K")}, this));
   pdfBox->setObjectName(QStringLiteral("pdffilename"));
-  pdfBox->setGeometry(left + 190, top + 2, width - left - 210, 24);
+  pdfBox->setMinimumWidth(pdfBox->fontMetrics().horizontalAdvance(QLatin1Char('n')) * 40);
+  auto* pdfRow = new QHBoxLayout;
+  pdfRow->addWidget(cmdGetDir);
+  pdfRow->addWidget(pdfBox, 1);
+  column->addLayout(pdfRow);
+
   cmdCreate = new QPushButton(QStringLiteral("&Create File"), this);
   cmdCreate->setObjectName(QStringLiteral("cmdCreate"));
-  cmdCreate->setGeometry(left, top + 40, 140, 30);
-  XLSCOM = new QPushButton(QStringLiteral("&Create XLS File"), this);
-  XLSCOM->setObjectName(QStringLiteral("XLSCOM"));
-  XLSCOM->setGeometry(left + 150, top + 40, 140, 30);
+  auto* createRow = new QHBoxLayout;
+  createRow->addWidget(cmdCreate);
+  if (spreadsheet) {
+    XLSCOM = new QPushButton(QStringLiteral("Create X&LS File"), this);
+    XLSCOM->setObjectName(QStringLiteral("XLSCOM"));
+    createRow->addWidget(XLSCOM);
+  }
+  createRow->addStretch(1);
   for (QPushButton* b : {cmdCreate, XLSCOM}) {
+    if (!b) continue;
     b->setToolTip(QStringLiteral("Runs the Report"));
     b->setStatusTip(QStringLiteral("Runs the Report"));
   }
-  if (!spreadsheet) {
-    delete XLSCOM;
-    XLSCOM = nullptr;
-  }
+  column->addLayout(createRow);
+
   cmdopts = new QWidget(this);
   cmdopts->setObjectName(QStringLiteral("cmdopts"));
-  cmdopts->setGeometry(width - 360, top + 90, 340, 34);
+  auto* options = new QHBoxLayout(cmdopts);
+  options->setContentsMargins(0, 0, 0, 0);
   cmdprint = new QPushButton(QStringLiteral("&Printer"), cmdopts);
   cmdprint->setObjectName(QStringLiteral("cmdprint"));
   cmdscreen = new QPushButton(QStringLiteral("&Screen"), cmdopts);
   cmdscreen->setObjectName(QStringLiteral("cmdscreen"));
   cmdexit = new QPushButton(QStringLiteral("E&xit"), cmdopts);
   cmdexit->setObjectName(QStringLiteral("cmdexit"));
-  int x = 0;
   for (QPushButton* b : {cmdprint, cmdscreen, cmdexit}) {
-    b->setGeometry(x, 0, 105, 32);
     b->setAutoDefault(false);
-    x += 117;
+    options->addWidget(b);
   }
+  auto* optionsRow = new QHBoxLayout;
+  optionsRow->addStretch(1);
+  optionsRow->addWidget(cmdopts);
+  column->addStretch(1);
+  column->addLayout(optionsRow);
 
   connect(cmdGetDir, &QPushButton::clicked, this, [this] {
     QString chosen = choosePdf ? choosePdf() : QString();
@@ -164,7 +177,6 @@ int SelectionForm::placeFrame(int top, int width, bool spreadsheet) {
     close();
   });
   setDefaultPdfFileName();
-  return 130;
 }
 
 void SelectionForm::output(const std::string& choice) {

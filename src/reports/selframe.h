@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -72,9 +73,10 @@ class SelectionForm : public formclasses::RptForm {
   // The alias of the selected rows and the layout to send.
   virtual std::string rowsAlias() const = 0;
   virtual std::string layoutName() const = 0;
-  // Lays out the frame's controls from `top` down; returns the height used. Without
-  // `spreadsheet` the form has no "Create XLS File".
-  int placeFrame(int top, int width, bool spreadsheet = true);
+  // Adds the frame's controls to the form's column, below what the form put there: the PDF
+  // chooser and its box, the file buttons, then the output buttons at the bottom right.
+  // Without `spreadsheet` the form has no "Create XLS File".
+  void placeFrame(QVBoxLayout* column, bool spreadsheet = true);
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

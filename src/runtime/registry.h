@@ -45,6 +45,9 @@ class RegistryHost {
   virtual ~RegistryHost() = default;
   virtual void showForm(const FormEntry& form) = 0;
   virtual void afterRun(AfterRun) {}
+  // Opens a written file (a spreadsheet) with the desktop's program for its kind, or tells the
+  // user that none can.
+  virtual void openFile(const std::string& /*path*/) {}
 };
 
 class Registry {
@@ -72,6 +75,11 @@ class Registry {
 
   // The session that holds the registry (the one its programs run over).
   Session& session() const { return session_; }
+
+  // Hands a written file to the host to open; without a host nothing opens.
+  void openFile(const std::string& path) const {
+    if (host_) host_->openFile(path);
+  }
 
   void setHost(RegistryHost* host) { host_ = host; }
   RegistryHost* host() const { return host_; }

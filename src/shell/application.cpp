@@ -17,6 +17,7 @@
 
 #include "formclasses/rptform.h"
 #include "shell/appdialogs.h"
+#include "shell/desktop.h"
 #include "shell/mainwindow.h"
 #include "shell/menudefs.h"
 #include "shell/startform.h"
@@ -66,11 +67,15 @@ Application::Application(runtime::Session& session, MainWindow& window)
   installEditActions(*this);
   installToolsActions(*this);
   installGoActions(*this);
+  // The bars and the toolbar follow the active form: another one activated, or the last closed.
+  activated_ = QObject::connect(window_.mdi(), &QMdiArea::subWindowActivated, window_.mdi(),
+                                [this](QMdiSubWindow*) { updateMenuStates(); });
 }
 
 Application::~Application() {
   if (g_current == this) g_current = nullptr;
   if (registry_.host() == this) registry_.setHost(nullptr);
+  QObject::disconnect(activated_);
   // The forms go with the application object that opened them.
   for (QMdiSubWindow* w : window_.mdi()->subWindowList()) delete w;
   window_.onCloseRequest({});
@@ -113,6 +118,9 @@ QMdiSubWindow* Application::addForm(QWidget* form) {
   QMdiSubWindow* w = window_.mdi()->addSubWindow(form);
   w->setAttribute(Qt::WA_DeleteOnClose);
   w->installEventFilter(new CloseGuard(w));
+  QObject::connect(w, &QObject::destroyed, window_.mdi(), [this] {
+    if (g_current == this) updateMenuStates();
+  });
   if (runtime::Session::markerExists(session_.programFolder(), "maxk.fxp"))
     w->showMaximized();
   else
@@ -144,7 +152,12 @@ xbase::Cursor* Application::selectedCursor() const {
 }
 
 bool Application::closeAllForms() {
-  window_.mdi()->closeAllSubWindows();
+  // Each form is asked in turn; the first that stays open (Cancel, or changes that could not
+  // be saved) stops the rest being asked.
+  for (QMdiSubWindow* w : window_.mdi()->subWindowList()) {
+    window_.mdi()->setActiveSubWindow(w);
+    if (!w->close()) break;
+  }
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   updateMenuStates();
   return window_.mdi()->subWindowList().isEmpty();
@@ -343,6 +356,8 @@ void Application::reopenSystemMenu() {
 void Application::afterRun(runtime::AfterRun after) {
   if (after == runtime::AfterRun::SystemMenuAgain) reopenSystemMenu();
 }
+
+void Application::openFile(const std::string& path) { openWithDesktop(path, session_.notifier()); }
 
 void Application::showForm(const runtime::FormEntry& entry) {
   const runtime::FormEnv env{&session_, kCaption, nullptr};

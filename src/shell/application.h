@@ -94,6 +94,8 @@ class Application : public runtime::RegistryHost {
   // form that cannot open says why.
   void showForm(const runtime::FormEntry& form) override;
   void afterRun(runtime::AfterRun after) override;
+  // The desktop's program for the file's kind; when there is none the window says so.
+  void openFile(const std::string& path) override;
 
  private:
   void buildMenuBar();
@@ -117,6 +119,7 @@ class Application : public runtime::RegistryHost {
   std::map<std::string, std::function<void()>> run_;
   std::map<std::string, std::function<bool()>> enabled_;
   std::vector<QAction*> windowList_;
+  QMetaObject::Connection activated_;
 };
 
 // The action files (one per group of pads) register their bars.

@@ -112,6 +112,7 @@ void locate(Application& app) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
   lay->addRow(buttons);
+  value->setFocus();  // the field is usually the right one already: the value is what is typed
   if (d.exec() != QDialog::Accepted) return;
   int fi = fieldOf(*c, field);
   if (fi < 0) return;

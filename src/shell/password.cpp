@@ -18,8 +18,14 @@ PasswordDialog::PasswordDialog(std::function<bool(QString&)> check, QWidget* par
   setObjectName(QStringLiteral("password"));
   setWindowTitle(QStringLiteral("Please Enter Password"));
   setModal(true);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+  // No close box. Under X11 a window that asks for none of the three title buttons is offered
+  // every window function, closing included; asking for the maximise button makes the list
+  // explicit (move, resize, maximise, and no close), and the fixed size below leaves nothing
+  // to maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowStaysOnTopHint);
   auto* lay = new QVBoxLayout(this);
+  lay->setSizeConstraint(QLayout::SetFixedSize);
   lay->addWidget(new QLabel(QStringLiteral("Please Enter password to Begin Program"), this));
   field_->setObjectName(QStringLiteral("okpass"));
   field_->setMaxLength(kPasswordWidth);

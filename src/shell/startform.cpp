@@ -54,12 +54,14 @@ StartForm::StartForm(Application& app, bool adding)
   fill(list_, app, true, true, !adding);
   lay->addWidget(list_);
   auto* row = new QHBoxLayout;
-  auto* run = new QPushButton(adding ? QStringLiteral("&Add") : QStringLiteral("&Run"), this);
+  // Access keys clear of the menu pads' (File, Edit, Tools, Go, Window, Favorites, Data Entry,
+  // Maintenance, Reports, System, Help); Enter on the list runs or adds as well.
+  auto* run = new QPushButton(adding ? QStringLiteral("Add") : QStringLiteral("R&un"), this);
   auto* close = new QPushButton(QStringLiteral("&Close"), this);
   row->addStretch();
   row->addWidget(run);
   if (!adding) {
-    auto* fav = new QPushButton(QStringLiteral("Add to &Favorites"), this);
+    auto* fav = new QPushButton(QStringLiteral("Add to Fav&orites"), this);
     row->addWidget(fav);
     connect(fav, &QPushButton::clicked, this, [this] {
       if (auto* it = list_->currentItem()) {

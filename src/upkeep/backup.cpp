@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 
 #include "runtime/session.h"
 #include "xbase/table.h"
@@ -39,6 +40,20 @@ std::string randomSuffix() {
 bool plainName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// An entry that unpacks to an ordinary file: not a link, device, pipe or folder, whichever
+// system wrote the archive.
+bool regularEntry(zip_t* za, zip_uint64_t i) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attr = 0;
+  if (zip_file_get_external_attributes(za, i, 0, &opsys, &attr) != 0) return false;
+  if (opsys == ZIP_OPSYS_UNIX) {
+    const mode_t mode = mode_t(attr >> 16);
+    return (mode & S_IFMT) == 0 || S_ISREG(mode);  // some writers store no file type
+  }
+  if (opsys == ZIP_OPSYS_DOS || opsys == ZIP_OPSYS_WINDOWS_NTFS) return (attr & 0x10u) == 0;  // folder bit
+  return true;
 }
 
 std::string zipError(zip_t* za) { return za ? zip_strerror(za) : "the archive could not be opened"; }
@@ -135,7 +150,7 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
     ~Closer() { zip_discard(z); }
   } closer{za};
 
-  // Every entry must land in the data location itself.
+  // Every entry must be an ordinary file landing in the data location itself.
   const zip_int64_t n = zip_get_num_entries(za, 0);
   std::vector<std::string> names;
   for (zip_int64_t i = 0; i < n; ++i) {
@@ -146,6 +161,11 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
                   "\", which lies outside the data location; nothing was restored.";
       return r;
     }
+    if (!regularEntry(za, zip_uint64_t(i))) {
+      r.message = "The backup " + archive + " holds the entry \"" + s +
+                  "\", which is not an ordinary file; nothing was restored.";
+      return r;
+    }
     names.push_back(s);
   }
   if (names.empty()) {
@@ -153,8 +173,17 @@ ArchiveResult restoreData(const std::string& archive, const std::string& dataFol
     return r;
   }
 
-  // No table of the data location may be open, here or in another program.
+  // No table of the data location may be open, here or in another program, and nothing the
+  // archive would replace may be a folder.
   for (const fs::directory_entry& e : fs::directory_iterator(dataFolder, ec)) {
+    if (e.is_directory(ec) && !e.is_symlink(ec)) {
+      const std::string f = lower(e.path().filename().string());
+      if (std::any_of(names.begin(), names.end(), [&](const std::string& x) { return lower(x) == f; })) {
+        r.message = "The data location holds a folder named " + e.path().filename().string() +
+                    ", where the backup has a file; nothing was restored.";
+        return r;
+      }
+    }
     if (!e.is_regular_file(ec) || !isTableFile(e.path())) continue;
     const std::string p = e.path().string();
     if ((inUse && inUse(p)) || xbase::Table::openElsewhere(p)) {

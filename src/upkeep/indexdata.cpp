@@ -176,9 +176,7 @@ void runRepairs(runtime::Notifier& n, Table& t, const TableDef& def, Phase phase
       case Repair::PurgeBlankDuplicates: {
         std::vector<std::string> codes = purgeBlankDuplicates(t, step);
         if (codes.empty()) break;
-        std::string list;
-        for (const std::string& c : codes) list += (list.empty() ? "" : ", ") + xbase::toUtf8(c, t.codePage());
-        n.wait(std::string(kDuplicateAccount) + ": " + list, WaitKind::UntilKey);
+        n.wait(kDuplicateAccount, WaitKind::UntilKey);
         break;
       }
       case Repair::RenumberRoadSections: break;  // after the close, on a shared open (below)
@@ -205,7 +203,7 @@ std::unique_ptr<Table> holdWithoutIndex(const std::string& path) {
   if (t->indexOpen()) {
     t->index().deleteAllTags();
   } else if (!xbase::findCompanion(t->path(), ".cdx").empty()) {
-    remCdx(t->path(), folderOf(t->path()));
+    dropStructuralIndex(t->path(), folderOf(t->path()));
     t.reset();
     t = openExclusive(path);
     if (!t) return nullptr;
@@ -264,7 +262,7 @@ std::string catalogFolder(const runtime::Session& session, const std::string& fo
   return session.resolveFolder(session.text("cfsysdrv") + session.text(folderVar));
 }
 
-int remCdx(const std::string& tableFile, const std::string& indexFolder) {
+int dropStructuralIndex(const std::string& tableFile, const std::string& indexFolder) {
   std::string found = xbase::findFileNoCase(tableFile);
   if (found.empty()) return -1;
   try {
@@ -373,23 +371,23 @@ int renumberRoadSections(runtime::Session& session, const RoadNumbering& where) 
   return done;
 }
 
-void indexTable(runtime::Session& session, const TableDef& def) {
+IndexOutcome indexTable(runtime::Session& session, const TableDef& def) {
   runtime::Notifier& n = session.notifier();
   const bool shortForm = def.shortTemplate;
   if (!shortForm) n.wait(data::indexingText(def), WaitKind::NoWait);
   const std::string path = runtime::Session::findFile(catalogFolder(session, def.folderVar), def.name + ".dbf");
-  if (path.empty()) return;
+  if (path.empty()) return IndexOutcome::Missing;
 
   std::unique_ptr<Table> t;
   try {
     t = holdWithoutIndex(path);
   } catch (const xbase::error& e) {
     report(n, e.what());
-    return;
+    return IndexOutcome::Failed;
   }
   if (!t) {
     n.wait(data::inUseText(def), def.inUseWaits ? WaitKind::UntilKey : WaitKind::NoWait);
-    return;
+    return IndexOutcome::InUse;
   }
   n.wait(shortForm ? data::indexingText(def) : def.title, WaitKind::NoWait);
 
@@ -431,6 +429,7 @@ void indexTable(runtime::Session& session, const TableDef& def) {
     where.withDeleted = true;
     renumberRoadSections(session, where);
   }
+  return failures.empty() ? IndexOutcome::Indexed : IndexOutcome::Failed;
 }
 
 void deleteWorkTables(runtime::Session& session) {
@@ -470,14 +469,30 @@ void deleteWorkTables(runtime::Session& session) {
   }
 }
 
+std::string notIndexedText(const std::vector<std::string>& inUse, const std::vector<std::string>& failed) {
+  auto list = [](const std::vector<std::string>& titles) {
+    std::string s;
+    for (const std::string& t : titles) s += (s.empty() ? "" : ", ") + t;
+    return s;
+  };
+  std::string text = "Indexing not completed.";
+  if (!inUse.empty()) text += "\nIn use, left as they were: " + list(inUse) + ".";
+  if (!failed.empty()) text += "\nNot indexed in full: " + list(failed) + ".";
+  return text + "\nClose them and run Index Data Files again.";
+}
+
 void indexDataFiles(runtime::Session& session) {
   runtime::Notifier& n = session.notifier();
+  std::vector<std::string> inUse, failed;
   for (const TableDef* def : data::indexedTables()) {
+    IndexOutcome o = IndexOutcome::Failed;
     try {
-      indexTable(session, *def);
+      o = indexTable(session, *def);
     } catch (const std::exception& e) {
       report(n, e.what());
     }
+    if (o == IndexOutcome::InUse) inUse.push_back(runtime::rtrim(def->title));
+    if (o == IndexOutcome::Failed) failed.push_back(runtime::rtrim(def->title));
   }
   try {
     deleteWorkTables(session);
@@ -485,7 +500,10 @@ void indexDataFiles(runtime::Session& session) {
     report(n, e.what());
   }
   n.clearWait();
-  n.wait(kIndexingCompleted, WaitKind::NoWait);
+  if (inUse.empty() && failed.empty())
+    n.wait(kIndexingCompleted, WaitKind::NoWait);
+  else
+    n.wait(notIndexedText(inUse, failed), WaitKind::UntilKey);
 }
 
 }  // namespace upkeep

@@ -29,11 +29,18 @@ inline constexpr const char* kIndexingCompleted = "Indexing completed";
 inline constexpr const char* kFileMaintenance = "File Maintenance In Progress - Please Wait";
 inline constexpr const char* kDuplicateAccount = "Please run Recalculate procedure - Duplicate record found";
 
-// zuvlidx: every index program in the catalogue's order, then delwork, then "Indexing completed".
+// zuvlidx: every index program in the catalogue's order, then delwork, then "Indexing completed"
+// when every table found was indexed. Otherwise the run ends with a notice that waits for a key
+// and names each table left as it was (in use) or not indexed in full (an error, already told).
 void indexDataFiles(runtime::Session& session);
 
+// The final notice of a run that left tables as they were or could not index them in full;
+// the names are the tables' titles.
+std::string notIndexedText(const std::vector<std::string>& inUse, const std::vector<std::string>& failed);
+
 // The index program of one catalogue table.
-void indexTable(runtime::Session& session, const data::TableDef& def);
+enum class IndexOutcome { Indexed, Missing, InUse, Failed };
+IndexOutcome indexTable(runtime::Session& session, const data::TableDef& def);
 
 // The folder a catalogue folder variable names: "" the current folder, "cfsysdrv" the program
 // folder, otherwise cfsysdrv + the variable (absolute, ending in '/').
@@ -43,7 +50,7 @@ std::string catalogFolder(const runtime::Session& session, const std::string& fo
 // file of its base name from `indexFolder`. 0 when done; -1, changing nothing, when the table file
 // does not exist or its flags byte cannot be read and written. Call it only on a table this
 // program holds exclusively (the index programs do), never on one another user may have open.
-int remCdx(const std::string& tableFile, const std::string& indexFolder);
+int dropStructuralIndex(const std::string& tableFile, const std::string& indexFolder);
 
 // delwork: the table files of cfsysdrv + cfz whose names begin with a digit or "_" are deleted
 // from the data location with their memo and index files, and every .FKY file of the program

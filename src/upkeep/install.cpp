@@ -17,7 +17,12 @@ void install(runtime::Registry& registry) {
   // No menu bar opens backup and restore; they are run by name.
   registry.addForm("databack", FormShow::Modal, [](const FormEnv& env) { return new DataBackForm(env); });
   registry.addForm("datarest", FormShow::Modal, [](const FormEnv& env) { return new DataRestForm(env); });
-  registry.addForm("tblexcel", FormShow::Modal, [](const FormEnv& env) { return new TblExcelForm(env); });
+  // The written workbook opens in the desktop's program, as the application finds it.
+  registry.addForm("tblexcel", FormShow::Modal, [&registry](const FormEnv& env) {
+    auto* form = new TblExcelForm(env);
+    form->openWorkbook = [&registry](const std::string& path) { registry.openFile(path); };
+    return form;
+  });
 }
 
 }  // namespace upkeep

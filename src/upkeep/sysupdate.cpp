@@ -126,14 +126,14 @@ class Replacement {
   const std::string& path() const { return path_; }
 
   // Puts the new table in the place of `live`, which the caller holds exclusively until this
-  // returns: the memo file first, then the table file; the live index file is deleted.
+  // returns: the memo file first, then the table file. The live index file stays where it is,
+  // detached: the new table's flag says it has none, so nothing opens it until Index Data
+  // Files deletes it and builds the tags again.
   void moveTo(const std::string& live, bool dropMemo) {
     const std::string newMemo = xbase::findCompanion(path_, ".fpt");
     const std::string oldMemo = xbase::findCompanion(live, ".fpt");
-    const std::string oldIndex = xbase::findCompanion(live, ".cdx");
     if (!newMemo.empty()) renameFile(newMemo, oldMemo.empty() ? companionName(live, ".fpt") : oldMemo);
     else if (dropMemo && !oldMemo.empty()) std::remove(oldMemo.c_str());
-    if (!oldIndex.empty()) std::remove(oldIndex.c_str());
     renameFile(path_, live);
     path_.clear();
   }

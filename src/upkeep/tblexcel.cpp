@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "runtime/text.h"
 #include "runtime/session.h"
+#include "runtime/text.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/error.h"
 #include "xbase/worktable.h"
@@ -141,7 +141,7 @@ std::string TblExcelForm::exportChosen() {
     data.select(workName);
     try {
       if (rows > 0) {
-        written = tblexcel(session(), folderBox->text().toStdString(), 1, openWorkbook);
+        written = exportSelectedTable(session(), folderBox->text().toStdString(), 1, openWorkbook);
         if (!written.empty()) rememberExportFolder(folderBox->text());
       }
       else

@@ -20,7 +20,7 @@
 
 namespace upkeep {
 
-std::string ColumnLetter(int column) {
+std::string columnLetter(int column) {
   if (column < 1 || column > 256) return {};
   std::string s;
   if (column > 26) s += char('A' + (column - 1) / 26 - 1);
@@ -28,7 +28,7 @@ std::string ColumnLetter(int column) {
   return s;
 }
 
-std::string cStamp(const std::tm& t) {
+std::string creationStamp(const std::tm& t) {
   static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
   static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
@@ -42,11 +42,11 @@ std::string cStamp(const std::tm& t) {
          (t.tm_hour >= 12 ? "pm" : "am");
 }
 
-std::string cStamp() {
+std::string creationStamp() {
   std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  return cStamp(t);
+  return creationStamp(t);
 }
 
 ColumnFormat columnFormat(char type, int decimals) {
@@ -165,7 +165,7 @@ std::string writeExportWorkbook(const xbase::Table& table, const std::string& pa
     const lxw_row_t totalRow = n + 2;  // zero-based: row n + 3
     for (size_t k = 0; k < fields.size(); ++k) {
       if (!totFmt[k]) continue;
-      std::string c = ColumnLetter(int(k) + 1);
+      std::string c = columnLetter(int(k) + 1);
       std::string formula = "=SUM(" + c + "3:" + c + std::to_string(n + 2) + ")";
       note(worksheet_write_formula(ws, totalRow, lxw_col_t(k), formula.c_str(), totFmt[k]));
       widths[k] = std::max(widths[k], size_t(table.field(fields[k]).length) + 4);
@@ -204,7 +204,7 @@ std::string writeExportWorkbook(const xbase::Table& table, const std::string& pa
   return {};
 }
 
-std::string tblexcel(runtime::Session& session, const std::string& outputFolder, int paper,
+std::string exportSelectedTable(runtime::Session& session, const std::string& outputFolder, int paper,
                      const std::function<void(const std::string&)>& open) {
   runtime::Notifier& say = session.notifier();
   say.wait("Creating File.", runtime::WaitKind::NoWait);

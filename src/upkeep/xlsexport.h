@@ -22,12 +22,12 @@ class Table;
 
 namespace upkeep {
 
-// The column letters of column 1 to 256: A..Z, then AA..IV. Empty outside that range.
-std::string ColumnLetter(int column);
+// ColumnLetter: the letters of column 1 to 256: A..Z, then AA..IV. Empty outside that range.
+std::string columnLetter(int column);
 
-// "Created on Monday, December 21, 2026 @ 1:05pm" for the given local time.
-std::string cStamp(const std::tm& t);
-std::string cStamp();  // now
+// cStamp: "Created on Monday, December 21, 2026 @ 1:05pm" for the given local time.
+std::string creationStamp(const std::tm& t);
+std::string creationStamp();  // now
 
 // The number format of a column by field type and decimals, and that of its total ("" when
 // the column has no total).
@@ -41,14 +41,14 @@ ColumnFormat columnFormat(char type, int decimals);
 // workbook at `path`. Paper: 1 letter portrait, 2 letter landscape, 3 legal portrait, 4 legal
 // landscape; any other value is 1. Returns "" on success, else why it failed.
 std::string writeExportWorkbook(const xbase::Table& table, const std::string& path, int paper = 1,
-                                const std::string& stamp = cStamp());
+                                const std::string& stamp = creationStamp());
 
 // The program tblexcel over the table selected in the session's current work area: the output
 // is the work name in capitals with ".xlsx" in `outputFolder`; an existing file is replaced only
 // after both questions are answered Yes. "Your Excel File is Ready!" follows only a written
 // file, which is then handed to `open` (the desktop's spreadsheet program) when given.
 // Returns the path written, or "" when nothing was written.
-std::string tblexcel(runtime::Session& session, const std::string& outputFolder, int paper = 1,
+std::string exportSelectedTable(runtime::Session& session, const std::string& outputFolder, int paper = 1,
                      const std::function<void(const std::string&)>& open = {});
 
 }  // namespace upkeep

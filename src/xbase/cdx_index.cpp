@@ -82,6 +82,7 @@ CdxIndex::~CdxIndex() {
 
 void CdxIndex::openFile(bool create) {
   std::string found = findCompanion(table_.path(), ".cdx");
+  if (!create && !(table_.tableFlags() & 0x01)) return;  // none, or detached
   if (found.empty() && !create) return;
   if (create) {
     if (found.empty()) {

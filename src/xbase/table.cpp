@@ -133,7 +133,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     t->memo_ = MemoFile(memo, t->file_.writable());
     t->memo_.setExclusive(options.exclusive);
   }
-  if (!findCompanion(found, ".cdx").empty()) {
+  // An index file whose table's flag is clear is detached: the table does not open it, and
+  // the first new tag replaces it.
+  if ((t->flags_ & 0x01) && !findCompanion(found, ".cdx").empty()) {
     try {
       if (t->file_.writable()) t->index_ = CdxIndex::open(*t);
       else t->index_ = CdxIndex::inspect(*t);

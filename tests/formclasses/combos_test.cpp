@@ -46,7 +46,7 @@ struct ComboSite : formtest::Site {
 
 TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
   ComboSite s;
-  formclasses::CodedCombo list(formclasses::options(), s.data, s.notifier, "oh1.hazmatre");
+  formclasses::CodedCombo list(formclasses::optionsCombo(), s.data, s.notifier, "oh1.hazmatre");
   list.gotFocus();
   EXPECT_EQ(list.codes(), (std::vector<std::string>{"HZ"}));
   EXPECT_EQ(s.data.selected()->alias(), "oh1opt");
@@ -54,12 +54,12 @@ TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
   EXPECT_FALSE(s.data.get("oh1opt").hasFilter());
   EXPECT_EQ(s.data.selected()->alias(), "oh1");
 
-  formclasses::CodedCombo outside(formclasses::options(), s.data, s.notifier, "oh1.nosuch");
+  formclasses::CodedCombo outside(formclasses::optionsCombo(), s.data, s.notifier, "oh1.nosuch");
   outside.gotFocus();
   EXPECT_EQ(outside.codes().size(), 4u);  // the whole table
 
   // The chosen code goes into the bound field.
-  formclasses::CodedCombo severe(formclasses::options(), s.data, s.notifier);
+  formclasses::CodedCombo severe(formclasses::optionsCombo(), s.data, s.notifier);
   severe.gotFocus();
   ASSERT_EQ(severe.codes(), (std::vector<std::string>{"1", "2"}));
   severe.setCurrentIndex(1);
@@ -70,7 +70,7 @@ TEST(Combos, FocusNarrowsToTheBoxAndLosingItRestores) {
 TEST(Combos, AccountCompletesAndAsksBeforeSavingATypedValue) {
   ComboSite s;
   s.data.get("oh1opt").setBuffering(xbase::Buffering::OptimisticTable);
-  formclasses::CodedCombo list(formclasses::account(), s.data, s.notifier, "oh1.workers");
+  formclasses::CodedCombo list(formclasses::accountCombo(), s.data, s.notifier, "oh1.workers");
   list.gotFocus();
   list.complete(QChar('w'));  // case does not matter
   EXPECT_TRUE(list.isEditable());

@@ -15,9 +15,9 @@
 
 #include "formclasses/boundgrid.h"
 #include "formclasses/qfframe.h"
-#include "runtime/text.h"
 #include "formtest.h"
 #include "layoutcheck.h"
+#include "runtime/text.h"
 
 using formtest::text;
 

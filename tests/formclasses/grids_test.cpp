@@ -1,5 +1,6 @@
 // Grids over cursors: rows read lazily, the lookup name of the column at the active display
-// position, the estimate grid's header totals, and the history grid's rows of one section.
+// position, the estimate grid's lines and its after-refresh hook, and the history grid's rows of
+// one section.
 #include <QHeaderView>
 #include <fstream>
 #include <QMenu>
@@ -7,52 +8,15 @@
 
 #include "formclasses/boundgrid.h"
 #include "formclasses/gridl1.h"
-#include "xbase/pointer_guard.h"
 #include "formclasses/roaddet.h"
-#include "formclasses/totals.h"
 #include "formtest.h"
 #include "runtime/variables.h"
+#include "xbase/pointer_guard.h"
 
 using formtest::num;
 using formtest::text;
 
 namespace {
-
-TEST(HeaderTotals, RoundedOnceOverTheSum) {
-  formtest::Site site;
-  site.table("project", {{{"recnum", num("7")}, {"allemptot", num("99")}}, {{"recnum", num("8")}, {"allemptot", num("25")}}});
-  site.table("wodetail", {
-                             {{"recnum", num("7")}, {"emp1reg", num("1.00")}, {"emp1rate", num("1.0040")}},
-                             {{"recnum", num("8")}, {"emp1reg", num("5")}, {"emp1rate", num("5")}},
-                             {{"recnum", num("7")}, {"emp1reg", num("1.00")}, {"emp1rate", num("1.0040")},
-                              {"eq1hrs", num("2.5")}, {"eq1cost", num("10.0050")},
-                              {"mat1qty", num("3.333")}, {"mat1cost", num("1.5000")}},
-                         });
-  auto data = site.session.newDataSession();
-  xbase::Cursor& header = data->open(site.path("project"), "project");
-  xbase::Cursor& lines = data->open(site.path("wodetail"), "wodetail");
-  header.setBuffering(xbase::Buffering::OptimisticTable);
-  lines.setBuffering(xbase::Buffering::OptimisticTable);
-  lines.go(2);
-  formclasses::LineTotals t = formclasses::lineTotals(lines, xbase::Decimal(7));
-  EXPECT_EQ(t.labour.toString(false), "2.01");  // 2.008, not 1.00 + 1.00
-  EXPECT_EQ(t.equipment.toFixed(2), "25.01");    // 25.0125
-  EXPECT_EQ(t.material.toFixed(2), "5.00");      // 4.9995
-  EXPECT_EQ(lines.recno(), 2);                   // the walk puts the pointer back
-
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.get("allemptot").asDecimal(), *xbase::Decimal::parse("2.01"));
-  EXPECT_EQ(header.get("alleqptot").asDecimal(), *xbase::Decimal::parse("25.01"));
-  // A pending line counts as the grid shows it.
-  lines.go(1);
-  lines.replace("emp1reg", num("2.00"));
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.get("allemptot").asDecimal(), *xbase::Decimal::parse("3.01"));  // 3.012
-  // A header whose totals already hold gets no change at all.
-  header.go(2);
-  formclasses::updateHeaderTotals(header, lines);
-  EXPECT_EQ(header.fieldState(header.fieldIndex("allemptot")), xbase::FieldState::Unchanged);
-}
 
 TEST(CursorModel, ABigTableOpensAfterOneBatch) {
   formtest::Site site;
@@ -166,13 +130,15 @@ struct GridSite : ::testing::Test {
   }
 };
 
-TEST_F(GridSite, EstimateGridShowsTheHeadersLinesAndKeepsItsTotals) {
+TEST_F(GridSite, EstimateGridShowsTheHeadersLinesAndRunsItsHookOnRefresh) {
   formclasses::Gridl1 grid;
+  std::vector<xbase::DataSession*> hooked;
+  grid.setAfterRefresh([&](xbase::DataSession& d) { hooked.push_back(&d); });
   grid.attach(&scope);
   grid.refresh();
   ASSERT_EQ(grid.model().rowCount(), 2);
   EXPECT_EQ(grid.model().data(grid.model().index(1, 0)).toString(), QStringLiteral("EF"));
-  EXPECT_EQ(data->get("project").get("allemptot").asDecimal(), *xbase::Decimal::parse("2.01"));
+  EXPECT_EQ(hooked, std::vector<xbase::DataSession*>{data.get()});
   EXPECT_EQ(grid.gridColumns().size(), 13u);
   EXPECT_EQ(grid.gridColumns()[1].rules.inputMask, QStringLiteral("999999.99"));
   EXPECT_EQ(grid.shortcutMenu()->actions().size(), 4);

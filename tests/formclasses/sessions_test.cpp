@@ -7,8 +7,8 @@
 
 #include "formclasses/codeform.h"
 #include "formclasses/rptform.h"
-#include "runtime/text.h"
 #include "formtest.h"
+#include "runtime/text.h"
 
 using formtest::text;
 

@@ -12,6 +12,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "platform/report/engine.h"
 #include "platform/report/output.h"
@@ -104,6 +107,41 @@ TEST(ReportOutput, PdffilesFolderIsCreatedAndAFileIsReplacedWhole) {
   // Only a folder named pdffiles is made; "Pdffiles" in another case counts too.
   EXPECT_TRUE(report::makePdf(rtest::itemLayout(), fx.session, *fx.items, fx.path("PdfFiles/x.pdf")).ok);
   EXPECT_FALSE(report::makePdf(rtest::itemLayout(), fx.session, *fx.items, fx.path("a/pdffiles/x.pdf")).ok);
+}
+
+// Text is drawn letter by letter (no ligature glyphs), so a search of the PDF finds the words;
+// the embedded fonts are subsets.
+TEST(ReportOutput, PdfTextHasNoLigaturesAndItsFontsAreSubset) {
+  QTemporaryDir dir;
+  rtest::makeTables(dir.path(), {{"A", 1, "Bee five", "1.00", day(2024, 1, 5), "", false},
+                                 {"B", 2, "fleet office affix", "2.00", day(2024, 2, 1), "", false}});
+  xbase::DataSession session;
+  xbase::Cursor& items = rtest::openItems(session, dir.path());
+  const std::string target = dir.filePath("words.pdf").toStdString();
+  report::Outcome made = report::makePdf(rtest::itemLayout(), session, items, target);
+  ASSERT_TRUE(made.ok) << made.message;
+  const std::string text = rtest::pdfText(target);
+  for (const char* word : {"Bee five", "fleet office affix"}) EXPECT_NE(text.find(word), std::string::npos) << word;
+  for (const char* lig : {"\xEF\xAC\x80", "\xEF\xAC\x81", "\xEF\xAC\x82", "\xEF\xAC\x83", "\xEF\xAC\x84"})
+    EXPECT_EQ(text.find(lig), std::string::npos) << text;  // U+FB00 to U+FB04
+
+  // pdffonts: name type encoding emb sub uni object ID; every font embedded and subset.
+  const std::string fonts = testout::run("pdffonts " + testout::shellQuoted(target) + " 2>/dev/null");
+  int rows = 0;
+  std::istringstream lines(fonts);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.rfind("name", 0) == 0 || line.rfind("----", 0) == 0) continue;
+    ++rows;
+    std::istringstream cols(line);
+    std::vector<std::string> c{std::istream_iterator<std::string>(cols), std::istream_iterator<std::string>()};
+    ASSERT_GE(c.size(), 7u) << line;
+    EXPECT_EQ(c[c.size() - 5], "yes") << line;  // emb
+    EXPECT_EQ(c[c.size() - 4], "yes") << line;  // sub
+  }
+  EXPECT_GT(rows, 0) << fonts;
+  // The file reads without repairs (a cross-reference table out of step would be reported).
+  EXPECT_EQ(testout::run("pdfinfo " + testout::shellQuoted(target) + " 2>&1 >/dev/null"), "");
 }
 
 TEST(ReportOutput, PrinterAndPreviewPaintTheSamePages) {

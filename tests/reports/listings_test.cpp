@@ -3,15 +3,20 @@
 #include "common/command_output.h"
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFileInfo>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "platform/report/measure.h"
 #include "reports/codelists.h"
 #include "reports/columnar.h"
+#include "reports/install.h"
 #include "reports/reportform.h"
+#include "runtime/registry.h"
 
 namespace {
 
@@ -122,6 +127,73 @@ TEST(Listings, SpreadsheetClosesTheFormPrinterAndScreenDoNot) {
   EXPECT_NE(strings.find("Gravel road"), std::string::npos) << strings;
   EXPECT_EQ(strings.find("Deleted row"), std::string::npos);
   EXPECT_FALSE(form.isVisible());
+}
+
+// What install() registers: every listing and the table listing as a selection form under its
+// launcher's name, their layouts among the registry's, and a converted spreadsheet handed to
+// the application to open.
+TEST(Listings, InstalledReportsOpenByNameAndHandTheirSpreadsheetToTheApplication) {
+  struct Host : runtime::RegistryHost {
+    std::vector<std::string> files;
+    void showForm(const runtime::FormEntry&) override {}
+    void openFile(const std::string& path) override { files.push_back(path); }
+  } host;
+  ListingSite s;
+  runtime::Registry& r = s.session.registry();
+  reports::install(r);
+  r.setHost(&host);
+  for (const char* name : {"selwotyp", "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "selfiles"}) {
+    ASSERT_NE(reports::findReport(r, name), nullptr) << name;
+    const runtime::FormEntry* entry = r.form(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->show, runtime::FormShow::Modal) << name;
+    for (const report::Layout& l : reports::findReport(r, name)->layouts)
+      EXPECT_NE(reports::layouts(r).find(l.name), nullptr) << l.name;
+  }
+  std::unique_ptr<runtime::FormActions> made(r.form("selclass")->make(s.env()));
+  auto* form = dynamic_cast<reports::ReportForm*>(made.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Road Class Table File Report Selection"));
+  formtest::showActive(form);
+  form->XLSCOM->click();
+  const std::string xlsx = reports::spreadsheetPath(*form, "rdclass");
+  ASSERT_TRUE(std::filesystem::exists(xlsx)) << testing::PrintToString(s.notifier.texts());
+  EXPECT_EQ(host.files, std::vector<std::string>{xlsx});
+  r.setHost(nullptr);
+}
+
+// Each listing's selection form opens showing its title, boxes and buttons whole, at 96 and at
+// 192 dots per inch, and enlarged.
+TEST(Listings, EachFormOpensWhole) {
+  ListingSite s;
+  for (const Expected& e : kListings)
+    layoutcheck::expectWhole(e.launcher, [&] {
+      return std::make_unique<reports::ReportForm>(s.env(), *reports::findReport(s.session.registry(), e.launcher));
+    });
+}
+
+// No two buttons of the form share an access key, so each key presses its button.
+TEST(Listings, AccessKeysPressTheirButtons) {
+  ListingSite s;
+  reports::ReportForm form(s.env(), *reports::findReport(s.session.registry(), "selwotyp"));
+  formtest::showActive(&form);
+  std::map<QChar, QString> keys;
+  for (QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
+    const QString t = b->text();
+    const qsizetype amp = t.indexOf(QLatin1Char('&'));
+    if (amp < 0 || amp + 1 >= t.size()) continue;
+    const QChar k = t.at(amp + 1).toUpper();
+    EXPECT_FALSE(keys.count(k)) << k.toLatin1() << ": " << t.toStdString() << " and " << keys[k].toStdString();
+    keys[k] = t;
+  }
+  EXPECT_EQ(keys.size(), 6u);
+  int chosen = 0;
+  form.choosePdf = [&] {
+    ++chosen;
+    return QString();
+  };
+  QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chosen == 1; }, 2000));  // a pressed key clicks after a moment
 }
 
 TEST(Listings, ChooserExitAndBadPdfPath) {

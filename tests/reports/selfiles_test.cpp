@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
 
@@ -94,6 +95,11 @@ TEST(SelFiles, EveryHeadingIsPrintedWhole) {
   double pageWidth = std::stod(bbox.substr(bbox.find("<page width=\"") + 13));
   for (size_t x = bbox.find("xMax=\""); x != std::string::npos; x = bbox.find("xMax=\"", x + 1))
     EXPECT_LE(std::stod(bbox.substr(x + 6)), pageWidth - 18);
+}
+
+TEST(SelFiles, OpensWithItsModuleListAndButtonsWhole) {
+  FileSite s;
+  layoutcheck::expectWhole("selfiles", [&] { return std::make_unique<reports::ReportForm>(s.env(), reports::tableListing()); });
 }
 
 TEST(SelFiles, VariablesLiveWithTheForm) {

@@ -2,6 +2,8 @@
 // notes memo, the opening order, lookup keys that do nothing at all, and a window that shows
 // every field and button whole.
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,9 +11,9 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
-#include "runtime/text.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
+#include "runtime/text.h"
 
 using formtest::text;
 
@@ -51,6 +53,44 @@ TEST_F(RoadForms, RoadClassForm) {
   EXPECT_EQ(site.field("rdclass", 3, "class"), twenty.toStdString());  // held whole, no more
   EXPECT_EQ(site.field("rdclass", 3, "notes"), "Line one");
   EXPECT_EQ(static_cast<QLineEdit*>(form.fieldControl(0)->widget())->text(), twenty);
+}
+
+// Enter moves from field to field as in the xBase entry screens; in the notes it starts a new
+// line, Tab leaves the box and Ctrl+Tab types a tab.
+TEST_F(RoadForms, EnterMovesOnAndTabLeavesTheNotes) {
+  // In a window area beside another window, where Ctrl+Tab otherwise switches windows.
+  QMdiArea area;
+  auto* formPtr = new roads::RdClassForm(site.env());
+  roads::RdClassForm& form = *formPtr;
+  area.addSubWindow(new QWidget)->show();
+  QMdiSubWindow* sub = area.addSubWindow(formPtr);
+  sub->show();
+  formtest::showActive(&area);
+  area.setActiveSubWindow(sub);
+  auto* code = static_cast<QLineEdit*>(form.fieldControl(0)->widget());
+  auto* desc = static_cast<QLineEdit*>(form.fieldControl(1)->widget());
+  auto* memo = static_cast<QPlainTextEdit*>(form.fieldControl(2)->widget());
+  QTest::mouseClick(form.buttons()->editButton(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), code);
+  QTest::keyClick(code, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), desc);
+  desc->selectAll();
+  QTest::keyClicks(desc, QStringLiteral("Main"));
+  QTest::keyClick(desc, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(QApplication::focusWidget(), memo);
+  QTest::keyClicks(memo, QStringLiteral("a"));
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, QStringLiteral("b"));
+  QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+  QTest::keyClicks(memo, QStringLiteral("c"));
+  EXPECT_EQ(QApplication::focusWidget(), memo);
+  QTest::keyClick(memo, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), memo);
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("a\nb\tc"));
+  EXPECT_EQ(area.activeSubWindow(), sub);
+  QTest::mouseClick(form.buttons()->addButton(), Qt::LeftButton);  // Save
+  EXPECT_EQ(site.field("rdclass", 2, "desc").substr(0, 5), "Main ");  // ARTERIAL, first by code
+  EXPECT_EQ(site.field("rdclass", 2, "notes"), "a\r\nb\tc");
 }
 
 TEST_F(RoadForms, SurfaceTypeFormInRecordOrder) {

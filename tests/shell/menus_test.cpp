@@ -195,6 +195,24 @@ TEST(Menus, GoMovesAndSortsTheSelectedTableOfTheActiveForm) {
   EXPECT_EQ(form->refreshes, 10);
 }
 
+// With the Quick Start form active, ALT+F and ALT+R still open their pads: no button of the
+// form takes a pad's key.
+TEST(Menus, PadKeysOpenTheirPadsOverQuickStart) {
+  for (auto [key, pad] : {std::pair{Qt::Key_F, "file"}, std::pair{Qt::Key_R, "reports"}}) {
+    Site site;
+    Running run{site};
+    ASSERT_EQ(run.start(), shell::StartOutcome::Running);
+    shell::MainWindow& w = run.app().mainWindow();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NE(w.mdi()->currentSubWindow(), nullptr);  // Quick Start
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(focus, key, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return run.app().menu(pad)->isVisible(); }, 2000)) << pad;
+    run.app().menu(pad)->close();
+  }
+}
+
 TEST(Menus, FavoritesAreKeptAndListed) {
   Started s;
   s.app().favorites().clear();

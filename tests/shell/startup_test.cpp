@@ -190,6 +190,20 @@ TEST(Startup, PasswordGate) {
   }
 }
 
+TEST(Startup, PasswordPromptHasNoCloseBox) {
+  shell::PasswordDialog d([](QString&) { return false; });
+  const Qt::WindowFlags f = d.windowFlags();
+  EXPECT_TRUE(f.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(f & Qt::WindowCloseButtonHint);
+  // Without one of the other title buttons the X11 window manager is offered every function,
+  // closing included.
+  EXPECT_TRUE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  d.show();
+  EXPECT_EQ(d.minimumSize(), d.maximumSize());
+  EXPECT_FALSE(d.close());  // Alt+F4 and the window manager's close are refused as well
+  EXPECT_TRUE(d.isVisible());
+}
+
 TEST(Startup, PasswordGateTakesTheHashFromSetpassBeforeThePlainPassword) {
   Site site;
   writePassword(site, "xxpwenter", "OLD");

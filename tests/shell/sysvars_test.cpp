@@ -11,10 +11,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "formclasses/layoutcheck.h"
 #include "shell/mainwindow.h"
 #include "shell/sysvarl.h"
 #include "shell/sysvars.h"
-#include "formclasses/layoutcheck.h"
 #include "shell_test_util.h"
 
 using namespace shelltest;

@@ -480,4 +480,34 @@ TEST(Mksite, TheProgramsStartUpFindsTheDataLocationOfASite) {
   }
 }
 
+// run.sh without a display says so at once, before it installs or builds anything; so does a
+// site folder that does not exist.
+TEST(RunScript, TellsWhatStopsTheStartBeforeBuilding) {
+  TempDir d;
+  fs::create_directories(d / "copy/scripts");
+  fs::copy_file(std::string(ROADWORK_SOURCE_DIR) + "/run.sh", d / "copy/run.sh");
+  fs::copy_file(std::string(ROADWORK_SOURCE_DIR) + "/scripts/deps.sh", d / "copy/scripts/deps.sh");
+  // A cmake and a dpkg that only note that they were run.
+  fs::create_directories(d / "bin");
+  for (const char* stub : {"cmake", "dpkg"}) {
+    const std::string path = d / (std::string("bin/") + stub);
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\necho %s >> %s\nexit 0\n", stub, quoted(d / "ran").c_str());
+    std::fclose(f);
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH=" + quoted(d / "bin") + ":/usr/bin:/bin ";
+  Ran noDisplay = run(env + "bash " + quoted(d / "copy/run.sh"));
+  EXPECT_EQ(noDisplay.status, 1);
+  EXPECT_NE(noDisplay.out.find("run.sh: no display to show the program on"), std::string::npos) << noDisplay.out;
+  EXPECT_FALSE(fs::exists(d / "ran"));
+
+  Ran noFolder = run("env QT_QPA_PLATFORM=offscreen PATH=" + quoted(d / "bin") + ":/usr/bin:/bin bash " +
+                     quoted(d / "copy/run.sh") + " " + quoted(d / "nowhere"));
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_NE(noFolder.out.find("is not a folder"), std::string::npos) << noFolder.out;
+  EXPECT_FALSE(fs::exists(d / "ran"));
+}
+
 }  // namespace

@@ -82,6 +82,53 @@ TEST(Restore, RefusesAnArchiveThatReachesOutside) {
   EXPECT_FALSE(fs::exists(s.dir.path() + "/x"));
 }
 
+// Links, devices and folders in an archive refuse the whole of it, whatever precedes them.
+TEST(Restore, RefusesEntriesThatAreNotOrdinaryFiles) {
+  struct Case {
+    const char* name;
+    const char* mode;  // Unix mode stored in the entry's attributes, or DOS attributes
+    bool dos;
+  };
+  const Case cases[] = {
+      {"moptab.dbf", "0o120777", false},  // a symbolic link to /etc/hostname
+      {"town.dbf", "0o020644", false},    // a character device
+      {"paytab.dbf", "0o010644", false},  // a pipe
+      {"raw.dbf", "0o040755", false},     // a folder without a trailing slash
+      {"bucds.dbf", "0x10", true},        // a folder by its DOS attribute
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BackupSite s;
+    auto before = s.snapshot();
+    std::string archive = s.bak + "PDATA.ZIP";
+    std::string cmd = std::string("python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                                  "z.writestr('rdclass.dbf','x'); i=zipfile.ZipInfo('") +
+                      c.name + "'); " + (c.dos ? "i.create_system=0; i.external_attr=" : "i.external_attr=") +
+                      c.mode + (c.dos ? "" : "<<16") + "; z.writestr(i,'/etc/hostname'); z.close()\" '" +
+                      archive + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    upkeep::ArchiveResult r = upkeep::restoreData(archive, s.data());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The backup " + archive + " holds the entry \"" + c.name +
+                             "\", which is not an ordinary file; nothing was restored.");
+    EXPECT_EQ(s.snapshot(), before);
+  }
+
+  // A folder in the data location where the archive has a file is refused before anything moves.
+  BackupSite s;
+  ASSERT_TRUE(upkeep::backupData(s.data(), s.bak + "PDATA.ZIP").ok);
+  fs::create_directory(s.data() + "/PROJTYPE.FPT");
+  auto before = s.snapshot();
+  std::string cmd = "python3 -c \"import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'a'); "
+                    "z.writestr('projtype.fpt','memo'); z.close()\" '" + s.bak + "PDATA.ZIP'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  upkeep::ArchiveResult r = upkeep::restoreData(s.bak + "PDATA.ZIP", s.data());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "The data location holds a folder named PROJTYPE.FPT, where the backup has a file; "
+                       "nothing was restored.");
+  EXPECT_EQ(s.snapshot(), before);
+}
+
 TEST(Restore, RefusesWhileATableIsOpenAndAsksFirst) {
   BackupSite s;
   ASSERT_TRUE(upkeep::backupData(s.data(), s.bak + "PDATA.ZIP").ok);

@@ -14,8 +14,8 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
-#include "upkeep/indexdata.h"
 #include "site.h"
+#include "upkeep/indexdata.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"
 #include "xbase/table.h"
@@ -222,7 +222,7 @@ TEST(IndexRepairs, ExpenditureAccountPurgeKeepsTheFirstOfEachCodeAndNamesTheRepe
   for (const auto& s : f.n.shown)
     if (s.kind == RecordingNotifier::Shown::Kind::Wait && s.waitKind == WaitKind::UntilKey) untilKey.push_back(s);
   ASSERT_EQ(untilKey.size(), 1u);
-  EXPECT_EQ(untilKey[0].text, std::string(upkeep::kDuplicateAccount) + ": A1, B2");
+  EXPECT_EQ(untilKey[0].text, "Please run Recalculate procedure - Duplicate record found");
 
   // A blank code alone goes without a word.
   Folders g;
@@ -316,11 +316,12 @@ TEST(IndexDataFiles, ATableOpenInAnotherProcessIsLeftAsItWas) {
     const char* table;
     std::string inUse;
     WaitKind kind;
+    std::string title;
   };
   const Case cases[] = {
-      {"town", "Township List in Use-Can Not Index", WaitKind::NoWait},
-      {"vehicle", "Vehicle Master File in Use-Can Not Index ", WaitKind::UntilKey},
-      {"dfilter", "Filter Definition File in Use-Can Not Index", WaitKind::NoWait},
+      {"town", "Township List in Use-Can Not Index", WaitKind::NoWait, "Township List"},
+      {"vehicle", "Vehicle Master File in Use-Can Not Index ", WaitKind::UntilKey, "Vehicle Master File"},
+      {"dfilter", "Filter Definition File in Use-Can Not Index", WaitKind::NoWait, "Filter Definition File"},
   };
   for (const Case& c : cases) {
     Folders f;
@@ -342,7 +343,25 @@ TEST(IndexDataFiles, ATableOpenInAnotherProcessIsLeftAsItWas) {
     EXPECT_TRUE(shown) << c.table;
     EXPECT_FALSE(f.n.sawText(def.shortTemplate ? data::indexingText(def) : def.title)) << c.table;
     expectCatalogTags(f.data("rdclass.dbf"), *data::findTable("rdclass"));
+    // The run does not end on success: a notice that waits names the table left as it was.
+    EXPECT_FALSE(f.n.sawText(upkeep::kIndexingCompleted)) << c.table;
+    ASSERT_FALSE(f.n.shown.empty());
+    EXPECT_EQ(f.n.shown.back().waitKind, WaitKind::UntilKey) << c.table;
+    EXPECT_EQ(f.n.shown.back().text, "Indexing not completed.\nIn use, left as they were: " + c.title +
+                                         ".\nClose them and run Index Data Files again.");
   }
+
+  // Three tables held by the user's own forms: each is named once, in the run's order.
+  Folders f;
+  std::vector<std::unique_ptr<Table>> held;
+  for (const char* name : {"town", "rdclass", "projtype"}) {
+    makeTable(f.data(std::string(name) + ".dbf"), name, {{{}}});
+    held.push_back(Table::open(f.data(std::string(name) + ".dbf")));
+  }
+  upkeep::indexDataFiles(f.s);
+  EXPECT_EQ(f.n.shown.back().text,
+            "Indexing not completed.\nIn use, left as they were: Township List, Work Order Type List, "
+            "Road Class Table File.\nClose them and run Index Data Files again.");
 }
 
 TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
@@ -379,7 +398,7 @@ TEST(IndexDataFiles, WorkFileSweepRemovesOnlyFreeWorkTables) {
 TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
   Folders f;
   testutil::writeFile(f.data("gone.cdx"), "x");
-  EXPECT_EQ(upkeep::remCdx(f.data("gone.dbf"), f.data("")), -1);
+  EXPECT_EQ(upkeep::dropStructuralIndex(f.data("gone.dbf"), f.data("")), -1);
   EXPECT_TRUE(fs::exists(f.data("gone.cdx")));
 
   makeTable(f.data("town.dbf"), "town", {{{{"unit", "1"}}}}, true);
@@ -388,7 +407,7 @@ TEST(IndexDataFiles, RemCdxClearsOnlyTheIndexFlag) {
     uint8_t flags = 0x07;
     file.writeAt(28, &flags, 1);
   }
-  EXPECT_EQ(upkeep::remCdx(f.data("TOWN.DBF"), f.data("")), 0);
+  EXPECT_EQ(upkeep::dropStructuralIndex(f.data("TOWN.DBF"), f.data("")), 0);
   EXPECT_FALSE(fs::exists(f.data("town.cdx")));
   EXPECT_EQ(uint8_t(testutil::readFile(f.data("town.dbf"))[28]), 0x06);
 }

@@ -8,9 +8,9 @@
 
 #include "data/catalog.h"
 #include "shell/configuration.h"
+#include "site.h"
 #include "upkeep/indexdata.h"
 #include "upkeep/sysupdate.h"
-#include "site.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"
 #include "xbase/table.h"
@@ -111,14 +111,19 @@ TEST(SystemUpdate, AShippedTableWithOneFieldMoreMigratesWithItsRowsKept) {
     }
   }
   const std::string town = testutil::readFile(s.dataFolder() + "town.dbf");
+  const std::string oldIndex = testutil::readFile(xbase::findCompanion(live, ".cdx"));
+  ASSERT_FALSE(oldIndex.empty());
 
   upkeep::updateSystem(s, yes);
 
   auto t = Table::open(live);
   ASSERT_EQ(t->fieldCount(), int(fields.size()));
   EXPECT_EQ(t->version(), 0xF5);
+  // The old index file stays, detached: the flag is clear and the table does not open it.
   EXPECT_EQ(t->tableFlags() & 0x01, 0);
-  EXPECT_TRUE(xbase::findCompanion(live, ".cdx").empty());
+  EXPECT_EQ(testutil::readFile(xbase::findCompanion(live, ".cdx")), oldIndex);
+  EXPECT_TRUE(t->index().tags().empty());
+  EXPECT_TRUE(t->warnings().empty());
   ASSERT_EQ(t->recordCount(), names.size());
   for (uint32_t r = 1; r <= t->recordCount(); ++r) {
     EXPECT_EQ(t->get(r, t->fieldIndex("roadname")).str(), names[r - 1]);

@@ -9,7 +9,9 @@
 
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
+#include "runtime/registry.h"
 #include "runtime/text.h"
+#include "upkeep/install.h"
 #include "upkeep/tblexcel.h"
 #include "upkeep/xlsexport.h"
 #include "xbase/table.h"
@@ -28,7 +30,7 @@ TEST(ColumnLetter, FollowsTheSpreadsheetConvention) {
   const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"}, {52, "AZ"}, {53, "BA"},
                                                {78, "BZ"}, {79, "CA"}, {255, "IU"}, {256, "IV"}, {0, ""},
                                                {257, ""}};
-  for (auto [k, letters] : cases) EXPECT_EQ(upkeep::ColumnLetter(k), letters) << k;
+  for (auto [k, letters] : cases) EXPECT_EQ(upkeep::columnLetter(k), letters) << k;
 }
 
 TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
@@ -44,7 +46,7 @@ TEST(CStamp, WritesTheTimeAsTheFooterShowsIt) {
     t.tm_wday = 1;
     t.tm_hour = c.hour;
     t.tm_min = c.min;
-    EXPECT_EQ(upkeep::cStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
+    EXPECT_EQ(upkeep::creationStamp(t), std::string("Created on Monday, December 21, 2026 @ ") + c.time);
   }
 }
 
@@ -139,6 +141,31 @@ TEST(TblExcel, WritesTheWorkbookOfTheWorkCopy) {
     EXPECT_NE(e.path().filename().string()[0], '_') << e.path();
 }
 
+// The export the registry opens hands its workbook to the application, which finds the
+// desktop's program for it (or says there is none).
+TEST(TblExcel, TheWorkbookGoesToTheApplicationToOpen) {
+  struct Host : runtime::RegistryHost {
+    std::vector<std::string> files;
+    void showForm(const runtime::FormEntry&) override {}
+    void openFile(const std::string& path) override { files.push_back(path); }
+  } host;
+  ExportSite s;
+  runtime::Registry& r = s.session.registry();
+  upkeep::install(r);
+  r.setHost(&host);
+  ASSERT_NE(r.form("tblexcel"), nullptr);
+  std::unique_ptr<runtime::FormActions> made(r.form("tblexcel")->make(s.env()));
+  auto* form = dynamic_cast<upkeep::TblExcelForm*>(made.get());
+  ASSERT_NE(form, nullptr);
+  form->folderBox->setText(QString::fromStdString(s.docs));
+  form->chooseTable = [&] { return QString::fromStdString(s.dir.path() + "/items.dbf"); };
+  form->selectButton->click();
+  const std::string out = form->exportChosen();
+  ASSERT_FALSE(out.empty()) << testing::PrintToString(s.notifier.texts());
+  EXPECT_EQ(host.files, std::vector<std::string>{out});
+  r.setHost(nullptr);
+}
+
 TEST(TblExcel, MissingTableAndOverwriteQuestions) {
   ExportSite s;
   upkeep::TblExcelForm form(s.env());
@@ -157,27 +184,27 @@ TEST(TblExcel, MissingTableAndOverwriteQuestions) {
   std::string existing = s.docs + "/ITEMS.xlsx";
   { std::FILE* f = std::fopen(existing.c_str(), "w"); std::fputs("old", f); std::fclose(f); }
   s.notifier.answers = {runtime::Answer::No};
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.docs), "");
   EXPECT_EQ(std::filesystem::file_size(existing), 3u);
   EXPECT_TRUE(s.notifier.sawText("An Excel file by the name of ITEMS.xlsx\nalready exists at location:\n" + s.docs +
                                  "/\nDo you want to delete it now and replace it?"));
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   s.notifier.answers = {runtime::Answer::Yes, runtime::Answer::Yes};
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.docs), existing);
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.docs), existing);
   EXPECT_TRUE(s.notifier.sawText("This will delete the exist file:\n" + existing + "\nAre you certain?"));
   EXPECT_GT(std::filesystem::file_size(existing), 3u);
   (void)c;
 
   // A folder that cannot take the file: a failure, and no success text.
   s.notifier.clear();
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path() + "/no/such/folder"), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.dir.path() + "/no/such/folder"), "");
   EXPECT_FALSE(s.notifier.sawText("Your Excel File is Ready!"));
   EXPECT_EQ(s.notifier.messages().size(), 1u);
 }
 
 TEST(TblExcel, NoTableSelected) {
   formtest::Site s;
-  EXPECT_EQ(upkeep::tblexcel(s.session, s.dir.path()), "");
+  EXPECT_EQ(upkeep::exportSelectedTable(s.session, s.dir.path()), "");
   EXPECT_TRUE(
       s.notifier.sawText("A table must be open in the currently selected work area\nin order for this program to work."));
 }

@@ -5,18 +5,22 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDialog>
 #include <QPushButton>
 
 #include "formclasses/layoutcheck.h"
-#include "xbase/cdx_index.h"
-#include "runtime/text.h"
 #include "locations/install.h"
+#include "locations/zuvlpop.h"
+#include "runtime/appnames.h"
+#include "runtime/text.h"
 #include "shell/mainwindow.h"
 #include "shell/shell_test_util.h"
 #include "workorders/install.h"
 #include "workorders/projprio.h"
 #include "workorders/projectform.h"
 #include "workorders/projtype.h"
+#include "xbase/cdx_index.h"
+#include "xbase/error.h"
 
 namespace {
 
@@ -120,6 +124,189 @@ TEST(DataEntry, WorkOrderFormFromTheMenu) {
   auto t = xbase::Table::open(site.data() + "/project.dbf");
   EXPECT_EQ(runtime::rtrim(t->get(1, t->fieldIndex("workord")).str()), "0101");
   EXPECT_EQ(t->get(1, t->fieldIndex("recnum")).asDecimal(), xbase::Decimal(17));
+}
+
+// The type form opened from its bar in a started program, over three types in code order.
+struct MenuForm {
+  shelltest::Site site;
+  shelltest::Running run{site};
+  lookups::Lookups lookupSet;
+  runtime::FormEnv env{&run.session, runtime::kCaption, nullptr};
+  workorders::ProjTypeForm* form = nullptr;
+
+  MenuForm() {
+    {
+      auto t = xbase::Table::create(site.data() + "/projtype.dbf", data::findTable("projtype")->fields);
+      for (const data::TagDef& g : data::findTable("projtype")->tags)
+        t->index().createTag({g.name, g.key, g.forExpr, g.descending, g.unique, g.candidate});
+      for (const char* n : {"BRIDGE", "DITCH", "ROAD"}) {
+        auto r = t->blankRecord();
+        t->set(r, 0, text(n));
+        t->append(r);
+      }
+    }
+    lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+    run.registry.add("projtype", [this] { app().addForm(new workorders::ProjTypeForm(env, lookupSet)); });
+    EXPECT_EQ(run.start(), shell::StartOutcome::Running);
+  }
+  shell::Application& app() { return run.app(); }
+  workorders::ProjTypeForm* open() {
+    app().action("doc:projtype")->trigger();
+    form = dynamic_cast<workorders::ProjTypeForm*>(app().activeFormWidget());
+    return form;
+  }
+  QLineEdit* field(const char* name) { return form->findChild<QLineEdit*>(name); }
+  void typeInto(const char* name, const QString& t) {
+    field(name)->setFocus();
+    field(name)->selectAll();
+    QTest::keyClicks(field(name), t);
+  }
+  int forms() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int n = 0;
+    for (QMdiSubWindow* w : app().mainWindow().mdi()->subWindowList())
+      if (dynamic_cast<workorders::ProjTypeForm*>(w->widget())) ++n;
+    return n;
+  }
+  std::string descript(uint32_t r) {
+    auto t = xbase::Table::open(site.data() + "/projtype.dbf");
+    return runtime::rtrim(t->get(r, t->fieldIndex("descript")).str());
+  }
+};
+
+// File > Close and the close box ask before leaving typed changes: Yes saves, No drops them,
+// Cancel keeps the form open and editing. A form browsing, or editing with nothing changed,
+// closes without a word.
+TEST(DataEntry, ClosingAFormWithChangesAsksFirst) {
+  using runtime::Answer;
+  struct Case {
+    const char* how;  // "menu" or "box"
+    Answer answer;
+    bool staysOpen;
+    const char* onDisk;
+  };
+  for (const Case& c : {Case{"menu", Answer::Cancel, true, ""}, Case{"box", Answer::Cancel, true, ""},
+                        Case{"menu", Answer::No, false, ""}, Case{"box", Answer::Yes, false, "Typed"},
+                        Case{"menu", Answer::Yes, false, "Typed"}}) {
+    SCOPED_TRACE(std::string(c.how) + " " + std::to_string(int(c.answer)));
+    MenuForm m;
+    ASSERT_NE(m.open(), nullptr);
+    QTest::mouseClick(m.form->buttons()->editButton(), Qt::LeftButton);
+    m.typeInto("descript", QStringLiteral("Typed"));  // still in the box, not yet stored
+    m.run.notifier.clear();
+    m.run.notifier.answers = {c.answer};
+    if (std::string(c.how) == "menu")
+      m.app().trigger("file.close");
+    else
+      m.app().mainWindow().mdi()->currentSubWindow()->close();
+    ASSERT_EQ(m.run.notifier.messages().size(), 1u);
+    EXPECT_EQ(m.run.notifier.messages()[0].text, "Do you want to save the changes you made?");
+    EXPECT_EQ(m.run.notifier.messages()[0].buttons, runtime::Buttons::YesNoCancel);
+    EXPECT_EQ(m.forms(), c.staysOpen ? 1 : 0);
+    if (c.staysOpen) {
+      EXPECT_TRUE(m.form->editing());
+      EXPECT_EQ(m.field("descript")->text(), QStringLiteral("Typed"));
+    }
+    EXPECT_EQ(m.descript(1), c.onDisk);
+  }
+
+  MenuForm m;
+  m.open();
+  m.run.notifier.clear();
+  m.app().trigger("file.close");  // browsing
+  m.open();
+  QTest::mouseClick(m.form->buttons()->editButton(), Qt::LeftButton);
+  m.app().trigger("file.close");  // editing, nothing changed
+  EXPECT_EQ(m.forms(), 0);
+  EXPECT_TRUE(m.run.notifier.messages().empty());
+}
+
+// Exit asks each form that holds changes; Cancel on one keeps it and the program running.
+TEST(DataEntry, ExitAsksForEveryFormWithChanges) {
+  MenuForm m;
+  for (const char* typed : {"First", "Second"}) {
+    m.open();
+    QTest::mouseClick(m.form->buttons()->editButton(), Qt::LeftButton);
+    m.typeInto("descript", QString::fromLatin1(typed));
+  }
+  m.open();  // a third, browsing
+  m.run.notifier.clear();
+  m.run.notifier.answers = {runtime::Answer::Yes, runtime::Answer::Cancel};
+  m.app().trigger("file.exit");
+  EXPECT_FALSE(m.app().released());
+  EXPECT_EQ(m.run.notifier.messages().size(), 2u);
+  EXPECT_EQ(m.forms(), 2);  // the one kept, and the one after it, not reached
+  EXPECT_EQ(m.descript(1), "First");
+
+  m.run.notifier.clear();
+  m.run.notifier.answers = {runtime::Answer::No};
+  m.app().trigger("file.exit");
+  EXPECT_TRUE(m.app().released());
+  EXPECT_EQ(m.run.notifier.messages().size(), 1u);
+  EXPECT_EQ(m.descript(1), "First");
+}
+
+// The form's moves and the toolbar follow the pointer and the active form, whoever moved it.
+TEST(DataEntry, ButtonsAndToolbarFollowThePointerAndTheActiveForm) {
+  MenuForm m;
+  m.open();
+  formclasses::RecordButtonSet& set = *m.form->buttons();
+  auto moves = [&] {
+    std::string r;
+    for (QPushButton* b : {set.topButton(), set.prevButton(), set.nextButton(), set.endButton()})
+      r += b->isEnabled() ? '1' : '0';
+    return r;
+  };
+  EXPECT_EQ(moves(), "0011");
+  m.app().trigger("go.bottom");
+  EXPECT_EQ(moves(), "1100");
+  m.app().trigger("go.top");
+  EXPECT_EQ(moves(), "0011");
+  m.app().trigger("go.next");
+  EXPECT_EQ(moves(), "1111");
+
+  // Go > Locate to the last row; the dialog starts in its value box.
+  bool startsInValue = false;
+  shelltest::Driver d([&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return false;
+    auto* value = dlg->findChild<QLineEdit*>();
+    if (!value) return false;
+    startsInValue = dlg->focusWidget() == value;
+    value->setText(QStringLiteral("ROAD"));
+    dlg->accept();
+    return true;
+  });
+  m.app().trigger("go.locate");
+  EXPECT_EQ(m.field("type")->text(), QStringLiteral("ROAD"));
+  EXPECT_EQ(moves(), "1100");
+  EXPECT_TRUE(startsInValue);
+
+  // Added on the last row, saved into the middle of the order.
+  QTest::mouseClick(set.addButton(), Qt::LeftButton);
+  m.typeInto("type", QStringLiteral("CULVERT"));
+  QTest::mouseClick(set.addButton(), Qt::LeftButton);
+  EXPECT_EQ(m.field("type")->text(), QStringLiteral("CULVERT"));
+  EXPECT_EQ(moves(), "1111");
+  QTest::mouseClick(set.nextButton(), Qt::LeftButton);
+  EXPECT_EQ(m.field("type")->text(), QStringLiteral("DITCH"));
+
+  // The toolbar: on with the form, off once it has closed.
+  auto toolbar = [&] {
+    std::string r;
+    for (const char* id : {"file.save", "file.revert", "file.print", "go.top", "go.next"})
+      r += m.app().action(id)->isEnabled() ? '1' : '0';
+    return r;
+  };
+  EXPECT_EQ(toolbar(), "11111");
+  m.app().mainWindow().mdi()->currentSubWindow()->close();
+  EXPECT_EQ(m.forms(), 0);
+  EXPECT_EQ(toolbar(), "00000");
+  m.open();
+  EXPECT_EQ(toolbar(), "11111");
+  m.app().trigger("file.close");
+  EXPECT_EQ(m.forms(), 0);
+  EXPECT_EQ(toolbar(), "00000");
 }
 
 }  // namespace

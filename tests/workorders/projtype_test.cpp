@@ -10,10 +10,10 @@
 
 #include "formclasses/browsewindow.h"
 
-#include "runtime/text.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
+#include "runtime/text.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"

@@ -14,6 +14,9 @@ QFont makeFont(const FontSpec& spec) {
   f.setItalic(spec.italic);
   f.setKerning(false);
   f.setHintingPreference(QFont::PreferNoHinting);
+  // Letter by letter: no ligature glyphs ("fi" as one), whose text a PDF reader gives back as
+  // U+FB01 and a search then misses. Measured and painted alike.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 

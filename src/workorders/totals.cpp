@@ -1,9 +1,12 @@
-#include "formclasses/totals.h"
+#include "workorders/totals.h"
 
-#include "xbase/pointer_guard.h"
+#include "formclasses/gridl1.h"
+#include "xbase/error.h"
 #include "xbase/file.h"
+#include "xbase/pointer_guard.h"
+#include "xbase/session.h"
 
-namespace formclasses {
+namespace workorders {
 
 namespace {
 
@@ -51,4 +54,17 @@ void updateHeaderTotals(xbase::Cursor& header, xbase::Cursor& lines) {
   }
 }
 
-}  // namespace formclasses
+void keepHeaderTotals(formclasses::Gridl1& grid) {
+  grid.setAfterRefresh([](xbase::DataSession& data) {
+    xbase::Cursor* header = data.find("project");
+    xbase::Cursor* lines = data.find("wodetail");
+    if (!header || !lines) return;
+    try {
+      updateHeaderTotals(*header, *lines);
+    } catch (const xbase::error&) {
+      // A total that does not fit its field leaves the header as it was.
+    }
+  });
+}
+
+}  // namespace workorders

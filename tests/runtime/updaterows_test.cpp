@@ -2,7 +2,7 @@
 // the conflict question once per table; a refused lock or commit leaves every change pending.
 #include "runtime/text.h"
 #include "runtime/updaterows.h"
-#include "formtest.h"
+#include "common/formsite.h"
 
 using formtest::num;
 using formtest::text;

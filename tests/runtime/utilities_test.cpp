@@ -1,13 +1,9 @@
-// The shared utilities: lz, time2dec, Dec2Time and TimeDiff with their messages, the warning
-// boxes, and the date picker writing today's date when its calendar closes.
-#include <QCalendarWidget>
-#include <QDate>
-#include <QDateEdit>
+// The shared utilities: lz, time2dec, Dec2Time and TimeDiff with their messages, and the
+// warning boxes.
+#include <gtest/gtest.h>
 
-#include "data/catalog.h"
-#include "shell/datepick.h"
-#include "shell/utilities.h"
-#include "shell_test_util.h"
+#include "runtime/notifier.h"
+#include "runtime/utilities.h"
 
 using runtime::RecordingNotifier;
 using xbase::Decimal;
@@ -28,7 +24,7 @@ TEST(Utilities, Lz) {
       {"2.5", 2, 0, "03"},     {"1999", 4, 0, "1999"},     {"0.125", 4, 2, "0013"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(shell::lz(dec(c.value), c.width, c.decimals), c.result) << c.value << " " << c.width << " " << c.decimals;
+    EXPECT_EQ(runtime::leadingZeros(dec(c.value), c.width, c.decimals), c.result) << c.value << " " << c.width << " " << c.decimals;
 }
 
 TEST(Utilities, Time2decAndDec2Time) {
@@ -38,13 +34,13 @@ TEST(Utilities, Time2decAndDec2Time) {
     const char* hours;
   };
   for (const In& c : {In{"10:15", "10.25"}, In{"10:15:30", "10.25833"}, In{"  :  ", "0"}, In{"08:00:10", "8.00278"}}) {
-    auto r = shell::time2dec(n, c.time);
+    auto r = runtime::hoursOfTime(n, c.time);
     ASSERT_TRUE(r) << c.time;
     EXPECT_EQ(*r, dec(c.hours)) << c.time;
   }
   EXPECT_TRUE(n.shown.empty());
-  EXPECT_FALSE(shell::time2dec(n, ""));
-  EXPECT_FALSE(shell::time2dec(n, "8:00"));
+  EXPECT_FALSE(runtime::hoursOfTime(n, ""));
+  EXPECT_FALSE(runtime::hoursOfTime(n, "8:00"));
   ASSERT_EQ(n.messages().size(), 2u);
   EXPECT_EQ(n.messages()[0].text, "       Wrong timestring\nShould be: 'hh:mm:ss' or 'hh:mm'");
   EXPECT_EQ(n.messages()[0].title, "Timecalculation");
@@ -56,7 +52,7 @@ TEST(Utilities, Time2decAndDec2Time) {
   };
   for (const Out& c : {Out{"0", "00:00:00"}, Out{"1.5", "01:30:00"}, Out{"2.28333", "02:17:00"},
                        Out{"0.99999", "01:00:00"}, Out{"12.00278", "12:00:10"}, Out{"99.5", "99:30:00"}})
-    EXPECT_EQ(shell::dec2Time(dec(c.hours)), c.time) << c.hours;
+    EXPECT_EQ(runtime::timeOfHours(dec(c.hours)), c.time) << c.hours;
 }
 
 TEST(Utilities, TimeDiff) {
@@ -72,7 +68,7 @@ TEST(Utilities, TimeDiff) {
   };
   for (const Case& c : cases) {
     RecordingNotifier n;
-    auto r = shell::timeDiff(n, c.start, c.end);
+    auto r = runtime::timeBetween(n, c.start, c.end);
     ASSERT_TRUE(r) << c.start << " " << c.end;
     EXPECT_EQ(*r, c.result) << c.start << " " << c.end;
     EXPECT_TRUE(n.shown.empty());
@@ -90,7 +86,7 @@ TEST(Utilities, TimeDiff) {
   };
   for (const Bad& b : bad) {
     RecordingNotifier n;
-    EXPECT_FALSE(shell::timeDiff(n, b.args));
+    EXPECT_FALSE(runtime::timeBetween(n, b.args));
     ASSERT_EQ(n.messages().size(), 1u);
     EXPECT_EQ(n.messages()[0].text, b.message);
     EXPECT_EQ(n.messages()[0].title, "Timecalculation");
@@ -104,14 +100,14 @@ TEST(Utilities, WarningBoxes) {
     const char* text;
   };
   const Case cases[] = {
-      {shell::warnemp, "Employee Not Found in Employee File"},
-      {shell::warneqp, "Equipment Not Found in Cost Table or Vehicle Master File"},
-      {shell::warnmat, "Material Not Found in Cost Table or VQM Master File"},
-      {shell::warnopcd, "Work Code Not Found in Work Code Table File"},
-      {shell::warndept, "Department Not Found in Department File"},
-      {shell::warnvend, "Vendor Not Found in Vendor File"},
-      {shell::warndate, "Date is not within pay period"},
-      {shell::warnpayt, "Pay Type Not Found in Pay Types File"},
+      {runtime::warnEmployeeNotFound, "Employee Not Found in Employee File"},
+      {runtime::warnEquipmentNotFound, "Equipment Not Found in Cost Table or Vehicle Master File"},
+      {runtime::warnMaterialNotFound, "Material Not Found in Cost Table or VQM Master File"},
+      {runtime::warnWorkCodeNotFound, "Work Code Not Found in Work Code Table File"},
+      {runtime::warnDepartmentNotFound, "Department Not Found in Department File"},
+      {runtime::warnVendorNotFound, "Vendor Not Found in Vendor File"},
+      {runtime::warnDateOutsidePayPeriod, "Date is not within pay period"},
+      {runtime::warnPayTypeNotFound, "Pay Type Not Found in Pay Types File"},
   };
   for (const Case& c : cases) {
     RecordingNotifier n;
@@ -123,40 +119,12 @@ TEST(Utilities, WarningBoxes) {
     EXPECT_EQ(n.shown[1].icon, runtime::Icon::None);
   }
   RecordingNotifier n;
-  shell::timeerr1(n);
+  runtime::warnTimeOutOfRange(n);
   ASSERT_EQ(n.shown.size(), 2u);
   EXPECT_EQ(n.shown[0].sound, runtime::BellSound::Urgent);
   EXPECT_EQ(n.shown[1].text,
             "Hour must be between 01 and 24 and Minutes must be between 00 and 59 and TIME OUT must be > TIME IN ");
   EXPECT_EQ(n.shown[1].waitKind, runtime::WaitKind::UntilKey);
-}
-
-TEST(Utilities, DatePickerWritesTheDateItShowsWhenTheCalendarCloses) {
-  testutil::TempDir dir;
-  auto t = xbase::Table::create(dir / "visits.dbf", {xbase::FieldDef::D("SEEN")});
-  t->appendBlank();
-  t->close();
-  RecordingNotifier n;
-  runtime::Session s(n, dir.path());
-  s.defaultData().open(dir / "visits.dbf").goTop();
-  s.setText("popfield1", "visits.seen");
-  shell::DatePickWindow w(s, s.defaultData(), shell::DatePickWindow::Target::Field);
-  w.show();
-  ASSERT_TRUE(shelltest::waitUntil([&] { return w.calendar()->isVisible(); }, 3000));  // opened on activation
-  w.calendar()->hide();  // closed without choosing another day
-  ASSERT_TRUE(shelltest::waitUntil([&] { return !w.isVisible(); }, 3000));
-  EXPECT_TRUE(w.written());
-  EXPECT_EQ(s.defaultData().get("visits").get("seen").julian(), runtime::todayJulian());
-
-  // getdate2: the day chosen in the calendar into a date variable.
-  s.setText("popfield1", "mdate");
-  shell::DatePickWindow w2(s, s.defaultData(), shell::DatePickWindow::Target::Variable);
-  w2.show();
-  ASSERT_TRUE(shelltest::waitUntil([&] { return w2.calendar()->isVisible(); }, 3000));
-  w2.calendar()->setSelectedDate(QDate(2024, 3, 1));
-  w2.calendar()->hide();
-  ASSERT_TRUE(shelltest::waitUntil([&] { return w2.written(); }, 3000));
-  EXPECT_EQ(s.date("mdate"), xbase::julianFromYmd(2024, 3, 1));
 }
 
 }  // namespace

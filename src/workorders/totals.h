@@ -8,6 +8,10 @@
 #include "xbase/decimal.h"
 
 namespace formclasses {
+class Gridl1;
+}
+
+namespace workorders {
 
 struct LineTotals {
   xbase::Decimal labour, equipment, material;
@@ -19,4 +23,9 @@ LineTotals lineTotals(xbase::Cursor& lines, const xbase::Decimal& recnum);
 // nothing when the header is at its end.
 void updateHeaderTotals(xbase::Cursor& header, xbase::Cursor& lines);
 
-}  // namespace formclasses
+// The estimate grid of a work order form brings the totals of the current header (project) up
+// to date from its lines (wodetail) after each refresh; a total that does not fit its field
+// leaves the header as it was.
+void keepHeaderTotals(formclasses::Gridl1& grid);
+
+}  // namespace workorders

@@ -1,17 +1,16 @@
-#include "utilities.h"
+#include "runtime/utilities.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "xbase/error.h"
 #include "xbase/file.h"
-#include "shell/texts.h"
 
-namespace shell {
+namespace runtime {
 
 using xbase::Decimal;
 
-std::string lz(const Decimal& value, int width, int decimals) {
+std::string leadingZeros(const Decimal& value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   std::string digits = value.round(decimals).toFixed(decimals);
   digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
@@ -50,10 +49,10 @@ const char* kShouldBe = "Should be: 'hh:mm:ss' or 'hh:mm'";
 
 }  // namespace
 
-std::optional<Decimal> time2dec(runtime::Notifier& n, const std::string& time) {
+std::optional<Decimal> hoursOfTime(Notifier& n, const std::string& time) {
   if (time.size() < 5) {
-    n.message(std::string("       Wrong timestring\n") + kShouldBe, kTimeTitle, runtime::Icon::Exclamation,
-              runtime::Buttons::Ok);
+    n.message(std::string("       Wrong timestring\n") + kShouldBe, kTimeTitle, Icon::Exclamation,
+              Buttons::Ok);
     return std::nullopt;
   }
   std::string t = time.size() == 5 ? time + ":00" : time;
@@ -63,7 +62,7 @@ std::optional<Decimal> time2dec(runtime::Notifier& n, const std::string& time) {
   return hours + (minutes / Decimal(60)).round(5) + (seconds / Decimal(3600)).round(5);
 }
 
-std::string dec2Time(const Decimal& value) {
+std::string timeOfHours(const Decimal& value) {
   Decimal whole = value.truncate(0);
   Decimal rest = value - whole;
   Decimal sixty(60);
@@ -83,41 +82,41 @@ std::string dec2Time(const Decimal& value) {
   return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
 }
 
-std::optional<std::string> timeDiff(runtime::Notifier& n, const std::vector<std::string>& args) {
+std::optional<std::string> timeBetween(Notifier& n, const std::vector<std::string>& args) {
   if (args.size() < 2) {
     n.message("This function needs TWO parameters\nParameter one: StartTime hh:mm(:ss)\n"
               "Parameter two: EndTime hh:mm(:ss)",
-              kTimeTitle, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+              kTimeTitle, Icon::Exclamation, Buttons::Ok);
     return std::nullopt;
   }
   std::string start = args[0], end = args[1];
   if (lessThan(end, start)) std::swap(start, end);
   for (const std::string* t : {&start, &end}) {
     if (t->size() < 5) {
-      n.message(*t + ": Wrong timestring\n" + kShouldBe, kTimeTitle, runtime::Icon::Exclamation,
-                runtime::Buttons::Ok);
+      n.message(*t + ": Wrong timestring\n" + kShouldBe, kTimeTitle, Icon::Exclamation,
+                Buttons::Ok);
       return std::nullopt;
     }
   }
-  auto a = time2dec(n, start);
-  auto b = time2dec(n, end);
+  auto a = hoursOfTime(n, start);
+  auto b = hoursOfTime(n, end);
   if (!a || !b) return std::nullopt;
-  return dec2Time(*b - *a);
+  return timeOfHours(*b - *a);
 }
 
-void timeerr1(runtime::Notifier& n) {
-  n.bell(runtime::BellSound::Urgent);
+void warnTimeOutOfRange(Notifier& n) {
+  n.bell(BellSound::Urgent);
   n.wait("Hour must be between 01 and 24 and Minutes must be between 00 and 59 and TIME OUT must be > TIME IN ",
-         runtime::WaitKind::UntilKey);
+         WaitKind::UntilKey);
 }
 
-void warnemp(runtime::Notifier& n) { n.warning("Employee Not Found in Employee File"); }
-void warneqp(runtime::Notifier& n) { n.warning("Equipment Not Found in Cost Table or Vehicle Master File"); }
-void warnmat(runtime::Notifier& n) { n.warning("Material Not Found in Cost Table or VQM Master File"); }
-void warnopcd(runtime::Notifier& n) { n.warning("Work Code Not Found in Work Code Table File"); }
-void warndept(runtime::Notifier& n) { n.warning("Department Not Found in Department File"); }
-void warnvend(runtime::Notifier& n) { n.warning("Vendor Not Found in Vendor File"); }
-void warndate(runtime::Notifier& n) { n.warning("Date is not within pay period"); }
-void warnpayt(runtime::Notifier& n) { n.warning("Pay Type Not Found in Pay Types File"); }
+void warnEmployeeNotFound(Notifier& n) { n.warning("Employee Not Found in Employee File"); }
+void warnEquipmentNotFound(Notifier& n) { n.warning("Equipment Not Found in Cost Table or Vehicle Master File"); }
+void warnMaterialNotFound(Notifier& n) { n.warning("Material Not Found in Cost Table or VQM Master File"); }
+void warnWorkCodeNotFound(Notifier& n) { n.warning("Work Code Not Found in Work Code Table File"); }
+void warnDepartmentNotFound(Notifier& n) { n.warning("Department Not Found in Department File"); }
+void warnVendorNotFound(Notifier& n) { n.warning("Vendor Not Found in Vendor File"); }
+void warnDateOutsidePayPeriod(Notifier& n) { n.warning("Date is not within pay period"); }
+void warnPayTypeNotFound(Notifier& n) { n.warning("Pay Type Not Found in Pay Types File"); }
 
-}  // namespace shell
+}  // namespace runtime

@@ -10,6 +10,7 @@
 #include "runtime/notifier.h"
 #include "runtime/registry.h"
 #include "runtime/text.h"
+#include "runtime/utilities.h"
 #include "workorders/numbering.h"
 #include "workorders/projectdup.h"
 #include "workorders/wototals.h"
@@ -52,10 +53,28 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
     lookups::lookupKey(*this, lookups_, {b.dispatcher, b.ignoreWhileBrowsing, b.textBoxOnly}, editing());
     refreshPages();
   });
-  buttons()->hooks().refreshDisplay = [this] {
+  formclasses::RecordButtonSet::Hooks& hooks = buttons()->hooks();
+  hooks.refreshDisplay = [this] {
+    if (xbase::Cursor* p = tables().find("project"); p && !p->eof()) headrec = p->recno();
     dspopdsc();
     refreshPages();
   };
+  if (mode_ == ProjectMode::Project) {
+    // The browse screen comes over the form: the form leaves always-on-top while it is open.
+    hooks.browse = [this] {
+      setWindowFlag(Qt::WindowStaysOnTopHint, false);
+      show();
+      buttons()->browseAction();
+      setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      show();
+    };
+  }
+  // Page 1 and page 5 show the same fields: what was typed on one shows on the other.
+  connect(qfframe1, &QTabWidget::currentChanged, this, [this] {
+    if (!alive_) return;
+    if (editing()) storeControls();
+    refreshPages();
+  });
   // The estimate grid shows the current header's lines.
   if (auto* grid = dynamic_cast<formclasses::BoundGrid*>(laidOut().widget("grdDetail"))) {
     grid->setRowTest([this](const xbase::Cursor& line) {
@@ -208,7 +227,7 @@ void ProjectForm::checkWorkCode(bool warn) {
     if (found) text = QString::fromStdString(runtime::rtrim(codes->get("opdesc").str()));
   }
   desc->setText(text);
-  if (!found && warn) session().notifier().warning(kWorkCodeNotFound);
+  if (!found && warn) runtime::warnWorkCodeNotFound(session().notifier());  // warnopcd
   data.select("project");
 }
 

@@ -29,7 +29,6 @@ class BoundTextBox;
 
 namespace workorders {
 
-inline constexpr const char* kWorkCodeNotFound = "Work Code Not Found in Work Code Table File";
 inline constexpr const char* kGlobalChangeMissing =
     "Global change of the estimate lines is not available in this version.";
 inline constexpr const char* kPriorityTooLarge =

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <cstdio>
 #include <memory>
@@ -101,6 +102,12 @@ TEST_F(ProjectFormTest, NewHeaderIsNumberedDatedAndGetsTheFractionsWithBlankLoca
   QTest::keyClick(edit("workord"), Qt::Key_F5);
   EXPECT_EQ(runtime::rtrim(field("workord")), "0101");
   EXPECT_EQ(edit("workord")->text().trimmed(), QStringLiteral("0101"));
+  // The comments typed on the first page show on the Comments/Notes page.
+  auto* notes = f.findChild<QPlainTextEdit*>("notes1");
+  notes->setFocus();
+  QTest::keyClicks(notes, QStringLiteral("ditch"));
+  f.qfframe1->setCurrentIndex(4);
+  EXPECT_EQ(f.findChild<QPlainTextEdit*>("notes5")->toPlainText(), QStringLiteral("ditch"));
   EXPECT_TRUE(f.saveForm());
   EXPECT_EQ(runtime::rtrim(site.field("project", 2, "workord")), "0101");
   EXPECT_EQ(site.field("prrec", 1, "recnum"), "42");
@@ -188,7 +195,7 @@ TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {
     type("opno", QString::fromLatin1(c.opno));
     type("workcode", QString::fromLatin1(c.code));
     EXPECT_EQ(edit("opdesc")->text(), QString::fromLatin1(c.description)) << c.opno << c.code;
-    EXPECT_EQ(site.notifier.sawText(workorders::kWorkCodeNotFound), c.warned) << c.opno << c.code;
+    EXPECT_EQ(site.notifier.sawText("Work Code Not Found in Work Code Table File"), c.warned) << c.opno << c.code;
   }
   // An unknown code stays in the header and is saved.
   EXPECT_TRUE(f.saveForm());

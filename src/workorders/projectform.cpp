@@ -114,9 +114,23 @@ void ProjectForm::refreshPages() {
       sum = p->get("allmattot").asDecimal() + p->get("allemptot").asDecimal() + p->get("alleqptot").asDecimal();
     total->setText(QString::fromStdString(sum.round(2).toFixed(2)));
   }
+  showLines();
   showPictures();
   setUpdatesEnabled(true);
   tables().select("project");
+}
+
+void ProjectForm::showLines() {
+  auto* grid = dynamic_cast<formclasses::BoundGrid*>(laidOut().widget("grdDetail"));
+  xbase::Cursor* project = tables().find("project");
+  if (!grid || !project) return;
+  // The lines are read again only when another header is shown.
+  const std::optional<Decimal> recnum =
+      project->eof() ? std::nullopt : std::optional<Decimal>(project->get("recnum").asDecimal());
+  if (linesLoaded_ && recnum == linesOf_) return;
+  linesLoaded_ = true;
+  linesOf_ = recnum;
+  grid->reload();
 }
 
 // --- A new header -----------------------------------------------------------------------

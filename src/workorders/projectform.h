@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "formclasses/qfframe.h"
@@ -79,11 +80,14 @@ class ProjectForm : public formclasses::QfFrame {
   void print(const std::string& layout);
   void fillFromRoadSection(xbase::Cursor& project);
   void showPictures();
+  void showLines();
   void selectPicture(int n);
   void afterHeaderOperation();
 
   ProjectMode mode_;
   bool alive_ = true;
+  bool linesLoaded_ = false;
+  std::optional<xbase::Decimal> linesOf_;  // the header whose lines the grid shows
   const lookups::Lookups& lookups_;
   const report::LayoutRegistry& layouts_;
   QMenu* popup_ = nullptr;

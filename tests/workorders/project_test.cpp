@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "formclasses/boundgrid.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
@@ -235,6 +236,10 @@ TEST_F(ProjectFormTest, DuplicatesCopyTheHeaderAndOnlyTheSavedLines) {
                          {{"recnum", num("5")}, {"emp1", text("BB")}},
                          {{"recnum", num("9")}, {"emp1", text("ZZ")}},
                          {{"recnum", num("5")}, {"emp1", text("CC")}}});
+  // The estimate page shows the header's own lines.
+  auto* grid = dynamic_cast<formclasses::BoundGrid*>(f.laidOut().widget("grdDetail"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->model().rowCount(), 3);
   {  // a line deleted since
     site.other("wodetail")->markDeleted(2, true);
   }

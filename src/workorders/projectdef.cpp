@@ -53,6 +53,8 @@ PageDef workOrderPage() {
   FieldDef notes = field("project.notes", "Comments:", {});
   notes.kind = FieldDef::Kind::Memo;
   notes.name = "notes1";
+  FieldDef from = field("project.fromloc", "Location:", xs(30));
+  from.after = QStringLiteral("(from)");
   p.items = {
       FrameDef{"fraWork", {}, {},
                {field("project.workord", "Project/W.O #:", xs(16), kWorkOrderStatus),
@@ -77,7 +79,7 @@ PageDef workOrderPage() {
                       QStringLiteral("Press F10 for Popup of Road Sections by Route")),
                 field("project.loccode", "Road Section:", xs(15),
                       QStringLiteral("Press F10 for Popup of Road Sections by Road Section")),
-                field("project.fromloc", "Location: (from)", xs(30)), field("project.toloc", "(to)", xs(30)),
+                from, field("project.toloc", "(to)", xs(30)),
                 field("project.twp", "Township:", QStringLiteral("XXX"),
                       QStringLiteral("Press F10 for Popup of Townships")),
                 field("project.beglog", "Beginning Log Point:", QStringLiteral("999.9999")),

@@ -1,6 +1,7 @@
 // The work order form offscreen: a new header's number, date, fractions and road section, the
 // lookup keys, the work code check, the structure numbers, the header's duplicates and prints.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -352,6 +353,12 @@ TEST_F(ProjectFormTest, HeaderPopupHasItsFiveEntriesAndTheFormFitsItsPages) {
   QStringList entries;
   for (QAction* a : f.headerPopup()->actions()) entries << a->text();
   EXPECT_EQ(entries, workorders::headerPopupEntries());
+  // A right click on the page outside its fields shows it.
+  QWidget* page1 = f.page(1);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), page1->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(page1, &click);
+  EXPECT_TRUE(f.headerPopup()->isVisible());
+  f.headerPopup()->hide();
   auto* pages = f.findChild<QTabWidget*>("qfframe1");
   ASSERT_EQ(pages->count(), 5);
   EXPECT_EQ(pages->tabText(1), QStringLiteral("ESTIMATE Detail"));

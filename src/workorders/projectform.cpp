@@ -59,6 +59,7 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
     dspopdsc();
     refreshPages();
   };
+  hooks.updateRows = [this] { return updateRows(); };
   if (mode_ == ProjectMode::Project) {
     // The browse screen comes over the form: the form leaves always-on-top while it is open.
     hooks.browse = [this] {
@@ -131,6 +132,20 @@ void ProjectForm::showLines() {
   linesLoaded_ = true;
   linesOf_ = recnum;
   grid->reload();
+}
+
+bool ProjectForm::updateRows() {
+  const std::pair<const char*, const char*> checks[] = {{"project", kUnnumberedHeader}, {"wodetail", kUnnumberedLine}};
+  for (const auto& [alias, message] : checks) {
+    xbase::Cursor* c = tables().find(alias);
+    if (!c) continue;
+    const std::string problem = unnumberedRowProblem(*c, message);
+    if (!problem.empty()) {
+      session().notifier().message(problem, env().caption, runtime::Icon::Exclamation);
+      return false;
+    }
+  }
+  return buttons()->UpdateRows();
 }
 
 // --- A new header -----------------------------------------------------------------------
@@ -286,7 +301,7 @@ void ProjectForm::gridpop1(int bar) {
     case 1:
     case 2:
       if (duplicateHeader(session(), data, env().caption, bar == 2)) {
-        buttons()->UpdateRows();
+        updateRows();
         headrec = project->recno();  // the new header's number once it is written
       }
       break;

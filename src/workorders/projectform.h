@@ -59,6 +59,8 @@ class ProjectForm : public formclasses::QfFrame {
   void dspopdsc();
   void prtwork() { print("project"); }
   void prtwork2() { print("projectp"); }
+  // UpdateRows, refused while the header or a line has no estimate number.
+  bool updateRows();
   // Pages 1 to 4 from the data, painted once.
   void refreshPages();
 

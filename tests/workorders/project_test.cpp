@@ -19,6 +19,7 @@
 #include "platform/report/output.h"
 #include "runtime/text.h"
 #include "workorders/numberassign.h"
+#include "workorders/numbering.h"
 #include "workorders/projectform.h"
 #include "workorders/projectprint.h"
 #include "xbase/decimal.h"
@@ -119,6 +120,19 @@ TEST_F(ProjectFormTest, NewHeaderIsNumberedDatedAndGetsTheFractionsWithBlankLoca
   QTest::keyClick(edit("workord"), Qt::Key_F5);
   EXPECT_EQ(runtime::rtrim(field("workord")), "0101");
   EXPECT_EQ(runtime::rtrim(site.field("lnumber", 1, "lstwonum")), "0101");
+}
+
+TEST_F(ProjectFormTest, HeaderWithoutEstimateNumberIsNeverSaved) {
+  std::filesystem::remove(site.path("prrec"));
+  ProjectForm& f = open({{{"recnum", num("7")}}});
+  QTest::mouseClick(f.buttons()->addButton(), Qt::LeftButton);
+  EXPECT_TRUE(project().get("recnum").asDecimal().isZero());
+  EXPECT_FALSE(site.notifier.shown.empty());  // getprec said why it could not number it
+  site.notifier.clear();
+  EXPECT_FALSE(f.saveForm());
+  EXPECT_TRUE(f.editing());
+  EXPECT_TRUE(site.notifier.sawText(workorders::kUnnumberedHeader));
+  EXPECT_EQ(site.other("project")->recordCount(), 1u);
 }
 
 // `project` over the road-section grid's tables: the hand-over is acted on once, and a new

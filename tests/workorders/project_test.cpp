@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "workorders/numberassign.h"
 #include "workorders/numbering.h"
 #include "workorders/projectform.h"
+#include "workorders/projectopen.h"
 #include "workorders/projectprint.h"
 #include "xbase/decimal.h"
 
@@ -191,6 +193,38 @@ TEST_F(GridProjectForm, EditOpensOnTheHandedOverRowOrStaysWhenItIsOutside) {
     EXPECT_EQ(project().recno(), expected) << precno;
     EXPECT_EQ(f.focusWidget(), edit("wodate"));
   }
+}
+
+// The grid's opening call: the hand-over set, the form modal over the grid's tables until it
+// closes.
+TEST_F(GridProjectForm, OpeningFromTheGridWaitsForTheForm) {
+  site.table("project");
+  site.table("wodetail");
+  site.table("rdmast", {{{"roadname", text("MAIN ST")}, {"inspector", text("AB")}}});
+  for (const char* t : {"project", "wodetail", "rdmast", "moptab"}) {
+    xbase::Cursor& c = grid.open(site.path(t), t);
+    c.setBuffering(xbase::Buffering::OptimisticTable);
+  }
+  runtime::Registry& registry = site.session.registry();
+  registry.part<lookups::Lookups>().addDispatcher(locations::moduleFormsDispatcher());
+  workorders::addProjectForms(registry);
+  bool seen = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<ProjectForm*>(w);
+      if (!f || !f->isVisible()) continue;
+      seen = true;
+      EXPECT_EQ(f->mode(), ProjectMode::Project);
+      EXPECT_TRUE(f->isModal());
+      EXPECT_TRUE(f->editing());
+      EXPECT_EQ(runtime::rtrim(f->tables().find("project")->get("inspector").str()), "AB");
+      f->close();
+    }
+  });
+  workorders::openProjectFromGrid(site.session, grid, "Add", 1);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(site.session.text("paction"), " ");
+  EXPECT_EQ(grid.find("project")->recCount(), 1u);  // the new header, pending in the grid's tables
 }
 
 TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {

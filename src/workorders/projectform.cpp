@@ -1,6 +1,8 @@
 #include "workorders/projectform.h"
 
 #include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 
 #include "formclasses/boundcontrols.h"
@@ -83,6 +85,12 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
       return project && !project->eof() && line.get("recnum").asDecimal() == project->get("recnum").asDecimal();
     });
   }
+  arrangeFirstPage();
+  arrangePictures();
+  qfframe1->updateGeometry();
+  if (layout()) layout()->invalidate();
+  resize(formclasses::openingSize(this));
+  Resizable2.remember();
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("headerPopup"));
   const QStringList entries = headerPopupEntries();
@@ -98,6 +106,35 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
   connectPictures();
   dspopdsc();
   refreshPages();
+}
+
+// The first page holds some forty fields: its frames go into two columns, with the comments
+// under both, so that the window fits a screen.
+void ProjectForm::arrangeFirstPage() {
+  QWidget* first = page(1);
+  auto* grid = first ? qobject_cast<QGridLayout*>(first->layout()) : nullptr;
+  if (!grid) return;
+  const char* left[] = {"fraWork", "fraDates", "fraTotals"};
+  const char* right[] = {"fraLocation", "fraRoad", "fraStructures"};
+  for (int row = 0; row < 3; ++row) {
+    for (auto [name, column] : {std::pair{left[row], 0}, std::pair{right[row], 3}}) {
+      QWidget* frame = laidOut().widget(name);
+      if (!frame) continue;
+      grid->removeWidget(frame);
+      grid->addWidget(frame, row, column, 1, 3, Qt::AlignTop);
+    }
+  }
+  QWidget* notes = laidOut().widget("notes1");
+  QLabel* caption = laidOut().caption("notes1");
+  if (notes && caption) {
+    grid->removeWidget(notes);
+    grid->removeWidget(caption);
+    grid->addWidget(caption, 3, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(notes, 3, 1, 1, 5);
+  }
+  for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, row == 3 ? 1 : 0);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(4, 1);
 }
 
 BoundTextBox* ProjectForm::box(const std::string& name) const {

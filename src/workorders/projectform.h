@@ -74,6 +74,8 @@ class ProjectForm : public formclasses::QfFrame {
 
  private:
   formclasses::BoundTextBox* box(const std::string& name) const;
+  void arrangeFirstPage();
+  void arrangePictures();
   void connectWorkCode();
   void connectStructures();
   void connectPictures();

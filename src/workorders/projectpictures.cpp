@@ -3,6 +3,7 @@
 // empty box and stays stored as typed.
 #include <QEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -33,6 +34,34 @@ class FocusOut : public QObject {
 };
 
 }  // namespace
+
+// The four pictures two by two: each its box, under it the path and then the caption with the
+// select button.
+void ProjectForm::arrangePictures() {
+  QWidget* pics = page(4);
+  auto* grid = pics ? qobject_cast<QGridLayout*>(pics->layout()) : nullptr;
+  if (!grid) return;
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(i + 1);
+    const int row = (i / 2) * 3, col = (i % 2) * 3;
+    QWidget* img = laidOut().widget("imgPic" + n);
+    QWidget* path = laidOut().widget(kPaths[i]);
+    QLabel* number = laidOut().caption(kPaths[i]);
+    QWidget* cap = laidOut().widget(std::string("pic") + n + "cap");
+    QWidget* select = laidOut().widget("cmdPic" + n);
+    if (!img || !path || !number || !cap || !select) return;
+    for (QWidget* w : {img, path, static_cast<QWidget*>(number), cap, select}) grid->removeWidget(w);
+    path->setMaximumHeight(path->fontMetrics().height() * 3 + 12);
+    grid->addWidget(img, row, col + 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(number, row + 1, col, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(path, row + 1, col + 1, 1, 2);
+    grid->addWidget(cap, row + 2, col + 1);
+    grid->addWidget(select, row + 2, col + 2, Qt::AlignLeft);
+  }
+  for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, row == grid->rowCount() - 1 ? 1 : 0);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(4, 1);
+}
 
 void ProjectForm::connectPictures() {
   for (int i = 1; i <= 4; ++i) {

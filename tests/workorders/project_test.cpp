@@ -415,6 +415,10 @@ TEST_F(ProjectFormTest, HeaderPopupHasItsFiveEntriesAndTheFormFitsItsPages) {
   EXPECT_TRUE(site.notifier.sawText(workorders::kGlobalChangeMissing));
   EXPECT_EQ(site.session.text("bopno"), site.session.text("eopno"));
   EXPECT_EQ(layoutcheck::problems(&f), std::vector<std::string>{});
+  form.reset();
+  layoutcheck::expectWhole("project2", [this] {
+    return std::make_unique<ProjectForm>(site.env(), ProjectMode::Project2, lookupSet, layouts);
+  });
 }
 
 }  // namespace

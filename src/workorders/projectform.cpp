@@ -10,6 +10,7 @@
 #include "lookups/lookupkey.h"
 #include "platform/report/printing.h"
 #include "runtime/notifier.h"
+#include "runtime/order.h"
 #include "runtime/registry.h"
 #include "runtime/text.h"
 #include "runtime/utilities.h"
@@ -24,6 +25,14 @@ namespace workorders {
 using formclasses::BoundTextBox;
 using xbase::Decimal;
 using xbase::Value;
+
+namespace {
+
+bool foldedEquals(const std::string& a, const char* b) {
+  return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
 
 std::string rightJustified(const std::string& value, size_t width) {
   const std::string trimmed = runtime::rtrim(value);
@@ -288,9 +297,12 @@ void ProjectForm::checkWorkCode(bool warn) {
   bool found = false;
   if (codes && !project->eof()) {
     xbase::PointerGuard keep(*codes);
+    const std::string before = codes->orderName();
+    const bool ordered = foldedEquals(before, "workcode") || runtime::setOrder(*codes, "workcode");
     std::string key = runtime::padTo(opno, 3) + rightJustified(code.round(3).toFixed(3), 8);
-    found = codes->seek(Value::character(key));
+    found = ordered && codes->seek(Value::character(key));
     if (found) text = QString::fromStdString(runtime::rtrim(codes->get("opdesc").str()));
+    if (!foldedEquals(before, "workcode")) runtime::setOrder(*codes, before);
   }
   desc->setText(text);
   if (!found && warn) runtime::warnWorkCodeNotFound(session().notifier());  // warnopcd

@@ -48,8 +48,6 @@ class ProjectForm : public formclasses::QfFrame {
 
   // The header's record number, noted before the header is left for another operation.
   int64_t headrec = 0;
-  // The value a structure number field held when it got focus.
-  std::string origstru;
 
   void positioncursor() override;
   void activate() override;

@@ -18,6 +18,7 @@
 #include "locations/zuvlpop.h"
 #include "lookups/lookups.h"
 #include "platform/report/output.h"
+#include "runtime/order.h"
 #include "runtime/text.h"
 #include "workorders/numberassign.h"
 #include "workorders/numbering.h"
@@ -229,6 +230,10 @@ TEST_F(GridProjectForm, OpeningFromTheGridWaitsForTheForm) {
 
 TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {
   ProjectForm& f = open({{{"recnum", num("7")}}});
+  // The work codes as a caller may leave them, in another order: the check seeks by work code
+  // all the same and leaves their order as it was.
+  xbase::Cursor& codes = *f.tables().find("moptab");
+  ASSERT_TRUE(runtime::setOrder(codes, "opdesc"));
   QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
   struct Case {
     const char* opno;
@@ -247,6 +252,7 @@ TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {
     EXPECT_EQ(edit("opdesc")->text(), QString::fromLatin1(c.description)) << c.opno << c.code;
     EXPECT_EQ(site.notifier.sawText("Work Code Not Found in Work Code Table File"), c.warned) << c.opno << c.code;
   }
+  EXPECT_EQ(codes.orderName(), "OPDESC");
   // An unknown code stays in the header and is saved.
   EXPECT_TRUE(f.saveForm());
   EXPECT_EQ(site.field("project", 1, "opno"), "XYZ");

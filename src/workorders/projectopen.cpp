@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
 #include <memory>
 
 #include "lookups/lookups.h"
@@ -14,17 +16,23 @@ namespace workorders {
 
 namespace {
 
-// Ends the wait when the watched window is hidden or closed.
-class UntilHidden : public QObject {
+// Ends the wait when the watched window is closed (not when it is only hidden for a moment, as
+// when it leaves always-on-top around the browse screen).
+class UntilClosed : public QObject {
  public:
-  explicit UntilHidden(QEventLoop& loop) : loop_(loop) {}
+  UntilClosed(QEventLoop& loop, QWidget* window) : loop_(loop), window_(window) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Hide || e->type() == QEvent::Close) loop_.quit();
+    // A close the window refuses (what was typed could not be saved) leaves it open.
+    if (e->type() == QEvent::Close)
+      QTimer::singleShot(0, this, [this] {
+        if (!window_->isVisible()) loop_.quit();
+      });
     return QObject::eventFilter(o, e);
   }
 
  private:
   QEventLoop& loop_;
+  QWidget* window_;
 };
 
 }  // namespace
@@ -58,7 +66,7 @@ void openProjectFromGrid(runtime::Session& s, xbase::DataSession& grid, const st
   if (!window) return;
   if (parent) window->setParent(parent, window->windowFlags() | Qt::Dialog);
   QEventLoop loop;
-  UntilHidden watch(loop);
+  UntilClosed watch(loop, window);
   window->installEventFilter(&watch);
   window->show();
   if (parent) window->move(parent->geometry().center() - window->rect().center());

@@ -1,5 +1,6 @@
 #include "workorders/projectform.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -144,6 +145,14 @@ void ProjectForm::arrangeFirstPage() {
   for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, row == 3 ? 1 : 0);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(4, 1);
+}
+
+void ProjectForm::closeEvent(QCloseEvent* e) {
+  if (mode_ == ProjectMode::Project && !mayClose()) {
+    e->ignore();
+    return;
+  }
+  QfFrame::closeEvent(e);
 }
 
 BoundTextBox* ProjectForm::box(const std::string& name) const {

@@ -70,6 +70,11 @@ class ProjectForm : public formclasses::QfFrame {
   // an empty answer clears the path.
   void setPictureChooser(std::function<QString(int picture)> choose) { choosePicture_ = std::move(choose); }
 
+ protected:
+  // The grid's form, a window of its own, saves what is pending when it is closed while editing
+  // and stays open when that cannot be saved.
+  void closeEvent(QCloseEvent* e) override;
+
  private:
   formclasses::BoundTextBox* box(const std::string& name) const;
   void arrangeFirstPage();

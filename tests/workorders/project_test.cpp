@@ -219,13 +219,14 @@ TEST_F(GridProjectForm, OpeningFromTheGridWaitsForTheForm) {
       EXPECT_TRUE(f->isModal());
       EXPECT_TRUE(f->editing());
       EXPECT_EQ(runtime::rtrim(f->tables().find("project")->get("inspector").str()), "AB");
-      f->close();
+      f->close();  // while adding: the new header is saved first
     }
   });
   workorders::openProjectFromGrid(site.session, grid, "Add", 1);
   EXPECT_TRUE(seen);
   EXPECT_EQ(site.session.text("paction"), " ");
-  EXPECT_EQ(grid.find("project")->recCount(), 1u);  // the new header, pending in the grid's tables
+  EXPECT_EQ(site.other("project")->recordCount(), 1u);
+  EXPECT_EQ(runtime::rtrim(site.field("project", 1, "inspector")), "AB");
 }
 
 TEST_F(ProjectFormTest, WorkCodeShowsItsDescriptionOrWarns) {

@@ -2,6 +2,8 @@
 
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
+#include "workorders/numberassign.h"
+#include "workorders/projectopen.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"
@@ -13,6 +15,8 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
   lookupSet.addPicker(workOrderTypePicker());
   lookupSet.addPicker(workOrderPriorityPicker());
+  addNumberAssigners(lookupSet);
+  addProjectForms(registry);
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

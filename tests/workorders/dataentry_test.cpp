@@ -17,6 +17,7 @@
 #include "shell/shell_test_util.h"
 #include "workorders/install.h"
 #include "workorders/projprio.h"
+#include "workorders/projectform.h"
 #include "workorders/projtype.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
@@ -70,6 +71,59 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   ASSERT_EQ(run.notifier.messages().size(), 1u);
   EXPECT_NE(run.notifier.messages()[0].text.find("projprio.dbf"), std::string::npos);
   EXPECT_EQ(run.app().mainWindow().mdi()->subWindowList().size(), 2);  // the start form and the type form
+}
+
+// Data Entry > Work Order Form opens project2 over its own tables in the default data session;
+// Add numbers and dates the header with the site's fractions, and F10 numbers the work order.
+TEST(DataEntry, WorkOrderFormFromTheMenu) {
+  std::map<std::string, xbase::Value> vars = shelltest::siteVariables();
+  vars["cfpctfb"] = xbase::Value::number(*xbase::Decimal::parse("0.2815"));
+  vars["cfpctloh"] = xbase::Value::number(*xbase::Decimal::parse("0.1"));
+  vars["cfpctmoh"] = xbase::Value::number(*xbase::Decimal::parse("0.05"));
+  shelltest::Site site(vars, false);
+  shelltest::makeLnumber(site.data(), "0099");
+  for (const char* name : {"project", "wodetail", "rdmast", "moptab", "dwsfmast", "mtable", "raw", "vehicle", "town",
+                           "prrec"}) {
+    const data::TableDef* def = data::findTable(name);
+    auto t = xbase::Table::create(site.data() + "/" + name + ".dbf", def->fields);
+    for (const data::TagDef& g : def->tags)
+      t->index().createTag({g.name, g.key, g.forExpr, g.descending, g.unique, g.candidate});
+    if (std::string(name) == "prrec") {
+      auto r = t->blankRecord();
+      t->set(r, 0, xbase::Value::number(17));
+      t->append(r);
+    }
+  }
+  shelltest::Running run(site);
+  workorders::install(run.registry);
+  locations::install(run.registry);
+  ASSERT_EQ(run.start(), shell::StartOutcome::Running);
+  run.app().updateMenuStates();
+  ASSERT_TRUE(run.app().action("doc:project2")->isEnabled());
+  run.app().action("doc:project2")->trigger();
+  workorders::ProjectForm* form = nullptr;
+  for (QMdiSubWindow* w : run.app().mainWindow().mdi()->subWindowList())
+    if (auto* f = dynamic_cast<workorders::ProjectForm*>(w->widget())) form = f;
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->mode(), workorders::ProjectMode::Project2);
+  EXPECT_EQ(&form->tables(), &run.session.defaultData());
+  EXPECT_EQ(layoutcheck::problems(form), std::vector<std::string>{});
+
+  QTest::mouseClick(form->buttons()->addButton(), Qt::LeftButton);
+  xbase::Cursor& project = *form->tables().find("project");
+  EXPECT_EQ(project.get("recnum").asDecimal(), xbase::Decimal(17));
+  EXPECT_EQ(project.get("wodate").julian(), run.session.date("cfsysdate"));
+  EXPECT_EQ(project.get("pctfb").asDecimal(), *xbase::Decimal::parse("0.2815"));
+  EXPECT_EQ(project.get("pctmoh").asDecimal(), *xbase::Decimal::parse("0.05"));
+  auto* workord = form->findChild<QLineEdit*>("workord");
+  workord->setFocus();
+  QTest::keyClick(workord, Qt::Key_F10);
+  QTest::keyClick(workord, Qt::Key_F10);
+  EXPECT_EQ(workord->text().trimmed(), QStringLiteral("0101"));
+  EXPECT_TRUE(form->saveForm());
+  auto t = xbase::Table::open(site.data() + "/project.dbf");
+  EXPECT_EQ(runtime::rtrim(t->get(1, t->fieldIndex("workord")).str()), "0101");
+  EXPECT_EQ(t->get(1, t->fieldIndex("recnum")).asDecimal(), xbase::Decimal(17));
 }
 
 // The type form opened from its bar in a started program, over three types in code order.

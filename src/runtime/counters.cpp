@@ -1,0 +1,250 @@
+#include "runtime/counters.h"
+
+#include <memory>
+#include <thread>
+
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+namespace runtime {
+
+namespace {
+
+struct Leading {
+  bool negative = false;
+  std::string digits;  // without leading zeros; empty for zero
+};
+
+Leading leadingNumber(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  Leading out;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    out.negative = s[i] == '-';
+    ++i;
+  }
+  while (i < s.size() && s[i] == '0') ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') out.digits += s[i++];
+  if (out.digits.empty()) out.negative = false;
+  return out;
+}
+
+// Digits of a positive number plus one / minus one (no leading zeros in or out).
+std::string plusOne(std::string d) {
+  for (size_t i = d.size(); i-- > 0;) {
+    if (d[i] != '9') {
+      ++d[i];
+      return d;
+    }
+    d[i] = '0';
+  }
+  return "1" + d;
+}
+
+std::string minusOne(std::string d) {
+  for (size_t i = d.size(); i-- > 0;) {
+    if (d[i] != '0') {
+      --d[i];
+      break;
+    }
+    d[i] = '9';
+  }
+  size_t z = d.find_first_not_of('0');
+  return z == std::string::npos ? std::string() : d.substr(z);
+}
+
+size_t trailingTrimmed(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
+
+// A counter table's first row, held locked by a handle of its own until it goes.
+struct HeldRow {
+  std::unique_ptr<xbase::Table> table;
+  xbase::Table::Record row;
+  int field = -1;
+  std::string problem;  // for Failed
+};
+
+CounterStatus holdRow(Session& s, const std::string& name, const std::string& field,
+                      const LockRetry& retry, HeldRow& out) {
+  const std::string path = Session::findFile(s.dataFolder(), name + ".dbf");
+  if (path.empty()) return CounterStatus::Missing;
+  const auto until = std::chrono::steady_clock::now() + retry.total;
+  for (;;) {
+    try {
+      if (!out.table) {
+        out.table = xbase::Table::open(path);
+        out.field = out.table->fieldIndex(field);
+        if (out.field < 0) {
+          out.problem = "The table " + name + ".dbf has no field " + field + ".";
+          return CounterStatus::Failed;
+        }
+      }
+      if (out.table->refreshCount() == 0) return CounterStatus::NoRow;
+      if (out.table->lockRecord(1)) {
+        out.table->read(1, out.row);  // a locked read goes to the disk
+        return CounterStatus::Taken;
+      }
+    } catch (const xbase::error& e) {
+      // Another user holding the table exclusively is waited for like a locked row.
+      if (e.code() != xbase::errc::in_use) {
+        out.problem = e.what();
+        return CounterStatus::Failed;
+      }
+      out.table.reset();
+    }
+    if (std::chrono::steady_clock::now() >= until) return CounterStatus::InUse;
+    std::this_thread::sleep_for(retry.pause);
+  }
+}
+
+// Writes the held row back; false (with the problem noted) when the write fails.
+bool storeRow(HeldRow& h, const xbase::Value& v) {
+  try {
+    h.table->set(h.row, h.field, v);
+    h.table->write(h.row);
+    h.table->flush();
+    return true;
+  } catch (const xbase::error& e) {
+    h.problem = e.what();
+    return false;
+  }
+}
+
+void tell(Session& s, const std::string& text, const std::string& title) {
+  s.notifier().message(text, title, Icon::Exclamation, Buttons::Ok);
+}
+
+// The message of a failed take, shown unless the status is one the caller keeps quiet.
+void report(Session& s, CounterStatus st, const std::string& table, const std::string& what,
+            size_t width, const std::string& problem, const std::string& title) {
+  switch (st) {
+    case CounterStatus::Taken:
+    case CounterStatus::Declined: return;
+    case CounterStatus::Missing: tell(s, counterMissingText(table, s.dataFolder()), title); return;
+    case CounterStatus::NoRow: tell(s, counterNoRowText(table), title); return;
+    case CounterStatus::InUse: tell(s, counterInUseText(what), title); return;
+    case CounterStatus::Full: tell(s, counterFullText(what, width), title); return;
+    case CounterStatus::Failed:
+      tell(s, "The " + what + " could not be assigned: " + problem, title);
+      return;
+  }
+}
+
+}  // namespace
+
+int leadingSign(std::string_view stored) {
+  Leading l = leadingNumber(stored);
+  return l.digits.empty() ? 0 : (l.negative ? -1 : 1);
+}
+
+std::optional<std::string> incrlastno(std::string_view stored, size_t maxWidth) {
+  const size_t width = trailingTrimmed(stored);
+  size_t first = 0;
+  while (first < width && stored[first] == ' ') ++first;
+  const size_t significant = width - first;
+
+  Leading v = leadingNumber(stored.substr(0, width));
+  bool negative = false;
+  std::string digits;
+  if (!v.negative) {
+    digits = plusOne(v.digits);
+  } else {
+    digits = minusOne(v.digits);
+    negative = !digits.empty();
+    if (digits.empty()) digits = "0";
+  }
+  std::string number = negative ? "-" : "";
+  const size_t length = digits.size() + number.size();
+  if (length <= significant) number.append(significant - length, '0');
+  number += digits;
+  if (number.size() < width) number.insert(0, width - number.size(), ' ');
+  if (number.size() > maxWidth) return std::nullopt;
+  return number;
+}
+
+std::string counterMissingText(const std::string& table, const std::string& folder) {
+  return "The table " + table + ".dbf is not in the data location " + folder;
+}
+
+std::string counterNoRowText(const std::string& table) {
+  return "The counter table " + table + ".dbf has no row. No number was assigned.";
+}
+
+std::string counterInUseText(const std::string& what) {
+  return "The " + what + " counter is in use by another user. No number was assigned; please try again.";
+}
+
+std::string counterFullText(const std::string& what, size_t width) {
+  return "The next " + what + " does not fit in " + std::to_string(width) +
+         " characters. No number was assigned.";
+}
+
+LastNumberResult takeLastNumber(Session& s, const LastNumberCounter& c, const std::string& title,
+                                const LockRetry& retry) {
+  LastNumberResult out;
+  HeldRow held;
+  out.status = holdRow(s, c.table, c.field, retry, held);
+  size_t width = c.targetWidth;
+  if (out.status == CounterStatus::Taken) {
+    const xbase::FieldDef& f = held.table->field(held.field);
+    const std::string stored = held.table->get(held.row, held.field).str();
+    const int sign = leadingSign(stored);
+    if ((c.test == CounterTest::AboveZero && sign <= 0) || (c.test == CounterTest::NotNegative && sign < 0)) {
+      out.status = CounterStatus::Declined;
+    } else {
+      width = std::min<size_t>(width, f.isCharacter() ? f.length : width);
+      std::optional<std::string> next = incrlastno(stored, width);
+      if (!next)
+        out.status = CounterStatus::Full;
+      else if (!storeRow(held, xbase::Value::character(*next)))
+        out.status = CounterStatus::Failed;
+      else
+        out.number = *next;
+    }
+  }
+  held.table.reset();  // closing the counter releases its lock
+  if (out.status == CounterStatus::Taken) {
+    s.setText("workwo", out.number);
+  } else if (!(out.status == CounterStatus::Missing && c.quietWhenMissing)) {
+    report(s, out.status, c.table, c.what, width, held.problem, title);
+  }
+  return out;
+}
+
+NextValueResult takeNextValue(Session& s, const NextValueCounter& c, const std::string& title,
+                              const LockRetry& retry) {
+  NextValueResult out;
+  HeldRow held;
+  out.status = holdRow(s, c.table, c.field, retry, held);
+  int digits = c.targetDigits;
+  if (out.status == CounterStatus::Taken) {
+    const xbase::FieldDef& f = held.table->field(held.field);
+    const int counterDigits = f.length - (f.decimals ? f.decimals + 1 : 0);
+    try {
+      xbase::Value v = held.table->get(held.row, held.field);
+      xbase::Decimal n = v.isNumeric() && !v.isBlank() ? v.asDecimal().truncate(0) : xbase::Decimal();
+      if (n < xbase::Decimal(1)) n = 1;  // a blank or spoilt counter never hands out 0
+      while (c.used && c.used(n) && n.integerDigits() <= digits) n += 1;
+      const xbase::Decimal after = n + 1;
+      if (n.integerDigits() > digits || after.integerDigits() > counterDigits) {
+        digits = std::min(digits, counterDigits);
+        out.status = CounterStatus::Full;
+      } else if (!storeRow(held, xbase::Value::number(after))) {
+        out.status = CounterStatus::Failed;
+      } else {
+        out.number = n;
+      }
+    } catch (const xbase::error& e) {  // a spoilt counter, or a target table that cannot be read
+      held.problem = e.what();
+      out.status = CounterStatus::Failed;
+    }
+  }
+  held.table.reset();
+  report(s, out.status, c.table, c.what, size_t(digits), held.problem, title);
+  return out;
+}
+
+}  // namespace runtime

@@ -1,0 +1,161 @@
+#include "workorders/numbering.h"
+
+#include <vector>
+
+#include "xbase/pointer_guard.h"
+#include "xbase/cdx_index.h"
+#include "xbase/error.h"
+#include "xbase/tag_order.h"
+
+namespace workorders {
+
+namespace {
+
+void tell(runtime::Session& s, const std::string& text, const std::string& title) {
+  s.notifier().message(text, title, runtime::Icon::Exclamation, runtime::Buttons::Ok);
+}
+
+// The caller's current header, or null (with the user told) when there is none.
+xbase::Cursor* currentHeader(runtime::Session& s, xbase::DataSession& data, const char* field,
+                             const std::string& title, int& index) {
+  xbase::Cursor* project = data.find("project");
+  index = project ? project->fieldIndex(field) : -1;
+  if (!project || project->eof() || index < 0) {
+    tell(s, kNoCurrentHeader, title);
+    return nullptr;
+  }
+  return project;
+}
+
+std::string withoutBlanks(const std::string& s) {
+  std::string out;
+  for (char ch : s)
+    if (ch != ' ') out += char(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+  return out;
+}
+
+// A tag whose entries are exactly the headers' estimate numbers, so that a search on it is as
+// good as reading every row.
+// A damaged index is passed by: the rows are read instead.
+bool recnumTag(xbase::Table& t, xbase::TagInfo& info) {
+  try {
+    xbase::CdxIndex& ix = t.index();
+    if (!ix.exists() || !ix.hasTag("recnum")) return false;
+    info = ix.tag("recnum");
+  } catch (const xbase::error&) {
+    return false;
+  }
+  const std::string key = withoutBlanks(info.keyExpr);
+  return withoutBlanks(info.forExpr).empty() && !info.unique &&
+         (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");
+}
+
+}  // namespace
+
+bool projectHolds(xbase::Table& t, const xbase::Decimal& n) {
+  const int f = t.fieldIndex("recnum");
+  if (f < 0) return false;
+  auto holds = [&](const char* row) {
+    xbase::Value v = t.get(row, f);
+    return v.isNumeric() && !v.isBlank() && v.asDecimal() == n;
+  };
+  xbase::TagInfo info;
+  if (recnumTag(t, info)) {
+    auto order = xbase::tagOrder(t.index(), "recnum");
+    std::string text = n.toString();
+    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+    const std::string key =
+        order->seekKey(info.keyType == 'C' ? xbase::Value::character(text) : xbase::Value::number(n));
+    for (auto e = order->lowerBound(key); e && e->key.compare(0, key.size(), key) == 0; e = order->after(*e))
+      if (holds(t.read(e->recno).bytes.data())) return true;
+    return false;
+  }
+  const uint32_t count = t.refreshCount();
+  bool found = false;
+  if (count > 0)
+    t.scan(1, count, [&](uint32_t, const char* row) {
+      found = holds(row);
+      return !found;
+    });
+  return found;
+}
+
+bool getprec(runtime::Session& s, xbase::DataSession& data, const std::string& title,
+             const runtime::LockRetry& retry) {
+  int field = -1;
+  xbase::Cursor* project = currentHeader(s, data, "recnum", title, field);
+  if (!project) return false;
+  const xbase::FieldDef& def = project->table().field(field);
+  runtime::NextValueCounter counter{
+      .table = "prrec",
+      .field = "recnum",
+      .targetDigits = def.length - (def.decimals ? def.decimals + 1 : 0),
+      .used = [project](const xbase::Decimal& n) { return projectHolds(project->table(), n); },
+      .what = "estimate number",
+  };
+  runtime::NextValueResult r = runtime::takeNextValue(s, counter, title, retry);
+  data.select("project");
+  if (!r.taken()) return false;
+  try {
+    project->replace(field, xbase::Value::number(r.number));
+  } catch (const xbase::error& e) {
+    tell(s, "The estimate number " + r.number.toString() + " could not be put into the work order: " + e.what(),
+         title);
+    return false;
+  }
+  return true;
+}
+
+bool wonumasl(runtime::Session& s, xbase::DataSession& data, const std::string& title,
+              const runtime::LockRetry& retry) {
+  int field = -1;
+  xbase::Cursor* project = currentHeader(s, data, "workord", title, field);
+  if (!project) return false;
+  const size_t width = project->table().field(field).length;
+  runtime::LastNumberCounter counter{
+      .table = "lnumber",
+      .field = "lstwonum",
+      .targetWidth = width,
+      .test = runtime::CounterTest::AboveZero,
+      .what = "work order number",
+  };
+  runtime::LastNumberResult r = runtime::takeLastNumber(s, counter, title, retry);
+  data.select("project");
+  if (!r.taken()) return false;
+  std::string value = r.number;
+  value.resize(width, ' ');
+  try {
+    project->replace(field, xbase::Value::character(value));
+  } catch (const xbase::error& e) {
+    tell(s, "The work order number " + r.number + " could not be put into the work order: " + e.what(), title);
+    return false;
+  }
+  return true;
+}
+
+std::string unnumberedRowProblem(xbase::Cursor& c, const std::string& message) {
+  const int f = c.fieldIndex("recnum");
+  if (f < 0 || !c.hasPending()) return {};
+  auto unnumbered = [&] {
+    if (c.eof() || c.deleted()) return false;
+    xbase::Value v = c.get(f);
+    return !v.isNumeric() || v.isBlank() || v.asDecimal() <= xbase::Decimal(0);
+  };
+  if (c.buffering() != xbase::Buffering::OptimisticTable) return unnumbered() ? message : std::string();
+  const int64_t current = c.eof() ? 0 : c.recno();
+  std::vector<int64_t> others;
+  for (int64_t recno : c.pendingRows()) {
+    if (recno != current) {
+      others.push_back(recno);
+    } else if (unnumbered()) {
+      return message;
+    }
+  }
+  if (others.empty()) return {};  // the pointer need not move
+  xbase::PointerGuard keep(c);
+  for (int64_t recno : others)
+    if (c.go(recno) && unnumbered()) return message;
+  return {};
+}
+
+}  // namespace workorders

@@ -186,13 +186,45 @@ std::optional<error> CdxIndex::plan(uint32_t recno, const char* oldRow, const ch
   return refused;
 }
 
+// One row's change goes into every tag or into none: a tag that fails (a damaged tree) takes
+// the change back from the tags before it, and the table then puts the row back.
 void CdxIndex::apply(uint32_t recno) {
-  changeEachTag([&](Tag& t) {
-    if (!t.change) return false;
-    t.change = false;
-    applyTo(t, recno);
-    return true;
+  std::vector<Tag*> changed;
+  atomically([&] {
+    for (auto& tp : tags_) {
+      Tag& t = *tp;
+      if (!t.change) continue;
+      t.change = false;
+      applyTo(t, recno);
+      changed.push_back(&t);
+    }
   });
+  for (Tag* t : changed) {
+    t->generation = ++generations_;
+    t->clearStatistics = t->hdr.statistics;
+    modified_ = true;
+  }
+}
+
+void CdxIndex::atomically(const std::function<void()>& change) {
+  auto each = [&](auto&& fn) {
+    fn(*pf_);
+    if (dir_) fn(*dir_);
+    for (auto& t : tags_)
+      if (t->tree) fn(*t->tree);
+  };
+  each([](auto& x) { x.mark(); });
+  try {
+    change();
+  } catch (...) {
+    each([](auto& x) { x.rollback(); });
+    for (auto& t : tags_) {
+      t->change = false;
+      t->generation = ++generations_;
+    }
+    throw;
+  }
+  each([](auto& x) { x.commit(); });
 }
 
 void CdxIndex::changeEachTag(const std::function<bool(Tag&)>& change) {
@@ -200,11 +232,23 @@ void CdxIndex::changeEachTag(const std::function<bool(Tag&)>& change) {
   for (auto& tp : tags_) {
     Tag& t = *tp;
     try {
-      if (!change(t)) continue;
+      bool changed = false;
+      Tree* tree = t.tree.get();
+      pf_->mark();
+      if (tree) tree->mark();
+      try {
+        changed = change(t);
+      } catch (...) {
+        if (tree) tree->rollback();
+        pf_->rollback();
+        throw;
+      }
+      if (tree) tree->commit();
+      pf_->commit();
+      if (!changed) continue;
     } catch (const error& e) {
       // A damaged tag keeps none of this change; the others keep theirs.
       if (!failed) failed = e;
-      t.tree->drop();
     }
     t.generation = ++generations_;
     t.clearStatistics = t.hdr.statistics;
@@ -298,20 +342,7 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!planned) {
     if (std::optional<error> refused = plan(recno, oldRow, newRow)) {
       plan_.ready = false;
-      if (writable_) {
-        // The table wrote the row before telling us: put the old one back.
-        Table::Record back;
-        back.recno = recno;
-        back.bytes.assign(oldRow, rl);
-        writable_->setRowListener(nullptr);
-        try {
-          writable_->write(back);
-        } catch (...) {
-          // The refusal below is what the caller needs to hear about.
-        }
-        writable_->setRowListener(this);
-      }
-      throw *refused;
+      throw *refused;  // the table puts the old row back
     }
     plan_.ready = false;
   }

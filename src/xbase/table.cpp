@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -396,10 +397,12 @@ void Table::copyFiles(const std::string& src, const std::string& dest) {
 }
 
 Table::~Table() {
+  // close() is where a failed write-back is reported; a destructor cannot throw, so it says
+  // on stderr what it could not write.
   try {
     close();
-  } catch (...) {
-    // A destructor never throws; close() reports failures to callers that call it.
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: changes were lost on closing: %s\n", file_.path().c_str(), e.what());
   }
 }
 
@@ -412,12 +415,16 @@ void Table::flush() {
     file_.writeAt(1, b, 3);
     modified_ = false;
   }
+  // The rows first, then the index pages that point at them.
+  if (index_) index_->flush();
 }
 
 void Table::close() {
   if (!file_.isOpen()) return;
-  index_.reset();  // writes back what it holds and lets go of the table
+  // A write-back that fails throws here with the handle still open and holding what it could
+  // not write, so that close() can be tried again.
   flush();
+  index_.reset();
   unlockAll();
   memo_.close();
   file_.close();
@@ -844,14 +851,29 @@ void Table::write(const Record& r) {
     read(r.recno, old);
     listener_->checkWrite(r.recno, old.bytes.data(), r.bytes.data());
   }
-  if (!pendingAppends_.empty() && r.recno >= pendingFirst_) {
-    std::memcpy(pendingAppends_.data() + uint64_t(r.recno - pendingFirst_) * recordLength_,
-                r.bytes.data(), recordLength_);
-  } else {
-    file_.writeAt(recordOffset(r.recno), r.bytes.data(), recordLength_);
-  }
+  putRow(r.recno, r.bytes.data());
   modified_ = true;
-  if (listener_) listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  if (!listener_) return;
+  try {
+    listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  } catch (...) {
+    // The index refused the change or could not take it (and took back what it had): the old
+    // row goes back, so that the table and its tags never disagree.
+    try {
+      putRow(r.recno, old.bytes.data());
+    } catch (...) {
+      // The failure being thrown is what the caller hears of.
+    }
+    throw;
+  }
+}
+
+void Table::putRow(uint32_t recno, const char* row) {
+  if (!pendingAppends_.empty() && recno >= pendingFirst_)
+    std::memcpy(pendingAppends_.data() + uint64_t(recno - pendingFirst_) * recordLength_, row,
+                recordLength_);
+  else
+    file_.writeAt(recordOffset(recno), row, recordLength_);
 }
 
 bool Table::lockHeaderWaiting() {

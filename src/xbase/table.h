@@ -104,8 +104,12 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  // Writes pending appended rows and the header; called by close and the destructor.
+  // Writes pending appended rows, the header and the index's cached pages; throws when any
+  // of it cannot be written.
   void flush();
+  // Flushes and lets go of the files. When the flush fails it throws and the handle stays
+  // open with what it holds, so close() can be tried again; the destructor only reports such
+  // a failure on stderr, so callers that write close explicitly.
   void close();
 
   // Structure.
@@ -219,6 +223,8 @@ class Table {
   uint64_t headerLockOffset() const;
   bool lockHeaderWaiting();
   void flushAppends();
+  // Puts a row's bytes at its place (the append buffer or the file).
+  void putRow(uint32_t recno, const char* row);
   uint64_t recordOffset(uint32_t recno) const {
     return headerLength_ + uint64_t(recno - 1) * recordLength_;
   }

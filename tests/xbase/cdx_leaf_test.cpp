@@ -16,6 +16,7 @@
 #include "xbase/cdx_format.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
+#include "xbase/session.h"
 #include "xbase/table.h"
 
 namespace {
@@ -262,8 +263,11 @@ TEST(CdxAtomicWrite, ARowChangeATagCannotTakeWritesNothing) {
       ASSERT_EQ(name.size(), 2000u);
       EXPECT_EQ(name.front().first.substr(0, 2), "B ");
       EXPECT_EQ(name.front().second, 5u);
-      for (const auto& [key, rec] : name)
-        if (rec == 700) EXPECT_EQ(key, t->get(before, kName).str());
+      for (const auto& [key, rec] : name) {
+        if (rec == 700) {
+          EXPECT_EQ(key, t->get(before, kName).str());
+        }
+      }
     };
     expectName();
     t->close();
@@ -325,6 +329,21 @@ TEST(CdxWriteBack, CloseReportsAFailedWriteBackAndCanBeTriedAgain) {
   t = Table::open(path);
   EXPECT_TRUE(t->index().verify().empty());
   EXPECT_EQ(t->index().recordsInOrder("NAME").back(), 2u);
+  t.reset();
+
+  // A work area reports it as it closes, and stays open until its table could be written.
+  xbase::DataSession session;
+  session.open(path, "log", true).table().replace(3, kName, Value::character("ZZZZ"));
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_THROW(session.close("log"), xbase::error);
+    EXPECT_TRUE(session.used("log"));
+  }
+  session.close("log");
+  EXPECT_FALSE(session.used("log"));
+  t = Table::open(path);
+  EXPECT_TRUE(t->index().verify().empty());
+  EXPECT_EQ(t->index().recordsInOrder("NAME").back(), 3u);
 }
 
 }  // namespace

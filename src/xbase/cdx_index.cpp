@@ -152,10 +152,12 @@ void CdxIndex::leave(bool failed) {
     if (!table_.exclusive()) {
       // A failed change took itself back; the changes that completed before it under this
       // hold belong to rows already on disk and are written. Then the next access reads the
-      // file afresh. (The failure being thrown is what the caller hears of.)
+      // file afresh. The failure being thrown is what the caller hears of; a write-back that
+      // fails as well cannot be thrown beside it, so it is said on stderr.
       try {
         writeBack();
-      } catch (...) {
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: index changes were not written: %s\n", path_.c_str(), e.what());
       }
       dropCaches();
       pf_->discard();

@@ -30,14 +30,13 @@ using xbase::TagSpec;
 using xbase::Value;
 namespace cdx = xbase::cdx;
 
-std::string leafCase(const std::string& name) { return testutil::fixture("../repro/leaf-overflow/" + name); }
-
+// Copies the shared case (read-only files) into `dir`, writable.
 std::string copyLeafCase(const testutil::TempDir& dir) {
-  for (const char* ext : {"dbf", "fpt", "cdx"})
-    std::filesystem::copy_file(leafCase(std::string("t_vfp.") + ext), dir / (std::string("t_vfp.") + ext));
-  for (const char* ext : {"dbf", "fpt", "cdx"})
-    std::filesystem::permissions(dir / (std::string("t_vfp.") + ext), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+  for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+    const std::string to = dir / (std::string("t_vfp") + ext);
+    std::filesystem::copy_file(testutil::fixture(std::string("../repro/leaf-overflow/t_vfp") + ext), to);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
   return dir / "t_vfp.dbf";
 }
 

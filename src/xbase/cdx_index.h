@@ -22,8 +22,8 @@
 // a read-only tag leaves the table and the index untouched. Writes made on the Table directly
 // are checked before the row is written too. A change of a row goes into every tag or into
 // none: when one tag cannot take it (a damaged tree), the tags that took it take it back and
-// the table writes the old row back, so the table and its tags never disagree. A refused
-// append stays (with every tag that can take it) and the refusal is thrown.
+// the table writes the old row back, so the table and its tags never disagree. Appended rows
+// go into every tag or none the same way: the table takes back rows the tags refused.
 //
 // Write-back: flush() and Table::close() throw when the cached pages cannot be written; the
 // handle then keeps them, so that a later flush or close can try again. The destructor only
@@ -185,10 +185,6 @@ class CdxIndex : public RowListener {
   // Runs `change` as one change of the cached trees and the page file: when it throws, they
   // are all put back as they were before it.
   void atomically(const std::function<void()>& change);
-  // Runs `change` on every tag (false: it left the tag alone). A tag whose change fails (a
-  // damaged tree) keeps none of it, the others keep theirs, and the first failure is thrown
-  // after every tag had its turn.
-  void changeEachTag(const std::function<bool(Tag&)>& change);
   void applyTo(Tag& t, uint32_t recno);
   void refill(Tag& t, const std::string& key, uint32_t except);
   std::string label(const Tag& t) const;

@@ -908,9 +908,17 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     }
   };
 
+  // The index is held from the check of the rows until their keys are in (taking the locks in
+  // the order its own appends take them: the index, then the header), so that the check still
+  // holds when the keys go in, and rows whose keys the index cannot take can be taken back
+  // before anyone appends after them.
+  std::optional<CdxIndex::Hold> hold;
+  if (auto* ix = dynamic_cast<CdxIndex*>(listener_)) hold.emplace(*ix);
   if (listener_)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
+  std::vector<uint32_t> autoBefore;
+  for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
     for (Record& r : rows) {
@@ -922,13 +930,23 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     }
     if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
     modified_ = true;
-    if (listener_) listener_->rowsAppended(first, images);
+    if (listener_) {
+      try {
+        listener_->rowsAppended(first, images);
+      } catch (...) {
+        takeBackAppends(rows, first, autoBefore);
+        throw;
+      }
+    }
     return first;
   }
 
   bool takeHeader = !headerLocked_ && !(fileLocked_ && vfpLocks());
   if (takeHeader && !lockHeaderWaiting())
     throw error(errc::lock_failed, file_.path() + ": the table header is locked by another user");
+  auto unlockHeader = [&] {
+    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+  };
   uint32_t first = 0;
   try {
     uint8_t b[4];
@@ -940,7 +958,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
         if (!(fields_[idx].flags & FieldDef::AutoInc)) continue;
         uint8_t d[32];
         file_.readExact(32 + 32 * idx, d, 32, "field descriptor");
-        fields_[idx].autoNext = le32(d + 19);
+        fields_[idx].autoNext = autoBefore[idx] = le32(d + 19);
       }
       for (Record& r : rows) numberAutoinc(r);
     }
@@ -960,7 +978,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     count_ += n;
     writeHeaderCount();
   } catch (...) {
-    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+    unlockHeader();
     throw;
   }
   for (uint32_t i = 0; i < n; ++i) rows[i].recno = first + i;
@@ -972,15 +990,41 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   bool heldRows = listener_ && !fileLocked_ && (mine == recordLocks_.end() || *mine > last);
   auto [lockAt, lockLength] = recordLockRange(first, last);
   heldRows = heldRows && file_.lock(lockAt, lockLength);
-  if (takeHeader) file_.unlock(headerLockOffset(), 1);
   try {
     if (listener_) listener_->rowsAppended(first, images);
   } catch (...) {
+    try {
+      takeBackAppends(rows, first, autoBefore);
+    } catch (...) {
+      // The failure being thrown is what the caller hears of.
+    }
+    unlockHeader();
     if (heldRows) file_.unlock(lockAt, lockLength);
     throw;
   }
+  unlockHeader();
   if (heldRows) file_.unlock(lockAt, lockLength);
   return first;
+}
+
+// Rows the index could not take leave the table again: the count goes back (with the
+// autoincrement counters) and the file ends after the rows before them. No one appended after
+// them: the index was held throughout, and in shared use the header lock too.
+void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
+  for (Record& r : rows) r.recno = 0;
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
+  if (!pendingAppends_.empty() && pendingFirst_ <= first) {
+    pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
+    count_ = first - 1;
+    writeHeaderCount();
+    return;
+  }
+  flushAppends();
+  count_ = first - 1;
+  writeHeaderCount();
+  const char eof = '\x1A';
+  file_.writeAt(recordOffset(first), &eof, 1);
+  file_.truncate(recordOffset(first) + 1);
 }
 
 uint32_t Table::appendBlank() {

@@ -257,6 +257,16 @@ TEST(CdxAtomicWrite, ARowChangeATagCannotTakeWritesNothing) {
       }
     }
     EXPECT_EQ(t->read(700).bytes, before.bytes);
+    // Appended rows the damaged tag cannot take leave the table again.
+    std::vector<Table::Record> batch(3, t->blankRecord());
+    for (auto& b : batch) {
+      t->set(b, kRoad, Value::character("ZZZ"));
+      t->set(b, kName, Value::character("AAB"));
+    }
+    EXPECT_THROW(t->appendRows(batch), xbase::error);
+    EXPECT_THROW(t->append(batch[0]), xbase::error);
+    EXPECT_EQ(t->recordCount(), 2000u);
+    EXPECT_EQ(batch[2].recno, 0u);
     auto expectName = [&] {
       auto name = t->index().entries("NAME");
       ASSERT_EQ(name.size(), 2000u);
@@ -272,6 +282,8 @@ TEST(CdxAtomicWrite, ARowChangeATagCannotTakeWritesNothing) {
     t->close();
     t = Table::open(path);
     EXPECT_EQ(t->read(700).bytes, before.bytes);
+    EXPECT_EQ(t->recordCount(), 2000u);
+    EXPECT_EQ(std::filesystem::file_size(path), t->headerLength() + 2000u * t->recordLength() + 1);
     expectName();
     for (const std::string& p : t->index().verify()) EXPECT_NE(p.find("tag ROAD"), std::string::npos) << p;
     t->index().reindex();

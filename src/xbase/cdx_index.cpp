@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <unistd.h>
@@ -72,10 +73,12 @@ std::unique_ptr<CdxIndex> CdxIndex::inspect(const Table& table, Options options)
 }
 
 CdxIndex::~CdxIndex() {
+  // Table::close() and flush() are where a failed write-back is reported; this only catches
+  // what a caller left unflushed, and cannot throw.
   try {
     flush();
-  } catch (...) {
-    // A destructor never throws; flush() reports failures to callers that call it.
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: index changes were lost on closing: %s\n", path_.c_str(), e.what());
   }
   if (writable_ && writable_->rowListener() == this) writable_->setRowListener(nullptr);
 }
@@ -147,7 +150,15 @@ void CdxIndex::leave(bool failed) {
   };
   if (failed) {
     if (!table_.exclusive()) {
-      // Nothing of a failed change reaches the file; the next access reads it afresh.
+      // A failed change took itself back; the changes that completed before it under this
+      // hold belong to rows already on disk and are written. Then the next access reads the
+      // file afresh. The failure being thrown is what the caller hears of; a write-back that
+      // fails as well cannot be thrown beside it, so it is said on stderr.
+      try {
+        writeBack();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: index changes were not written: %s\n", path_.c_str(), e.what());
+      }
       dropCaches();
       pf_->discard();
       loaded_ = false;
@@ -216,7 +227,7 @@ void CdxIndex::writeBack() {
 }
 
 void CdxIndex::flush() {
-  if (!file_) return;
+  if (!file_ || !modified_) return;
   Scope s(*this);
   writeBack();
 }
@@ -569,7 +580,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   writeTagHeader(h, reinterpret_cast<uint8_t*>(out.data()));
   out += img.bytes;
   file_->writeAt(headerOff, out.data(), out.size());
-  dir_->insert(paddedName(t->info.name).data(), headerOff);
+  atomically([&] { dir_->insert(paddedName(t->info.name).data(), headerOff); });
   t->header = headerOff;
   t->key.reset();
   t->cond.reset();
@@ -589,10 +600,12 @@ void CdxIndex::removeTag(Tag& t) {
     }
     t.tree->drop();
   }
-  dir_->erase(paddedName(t.info.name).data(), t.header);
-  for (uint32_t p : pages) pf_->release(p);
-  pf_->release(t.header);
-  pf_->release(t.header + kPage);
+  atomically([&] {
+    dir_->erase(paddedName(t.info.name).data(), t.header);
+    for (uint32_t p : pages) pf_->release(p);
+    pf_->release(t.header);
+    pf_->release(t.header + kPage);
+  });
   tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& x) { return x.get() == &t; }));
   ++tagSet_;
   modified_ = true;

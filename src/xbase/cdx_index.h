@@ -20,9 +20,14 @@
 // Refusals before writing: write(), append() and markDeleted() here check every tag first, so
 // a duplicate in a CANDIDATE tag ("Uniqueness of index violated", errc::value) or a change to
 // a read-only tag leaves the table and the index untouched. Writes made on the Table directly
-// are checked when the table reports them, after the row is on disk: a refused field change
-// is then undone by writing the old row back; a refused append stays (with every tag that
-// can take it) and the refusal is thrown.
+// are checked before the row is written too. A change of a row goes into every tag or into
+// none: when one tag cannot take it (a damaged tree), the tags that took it take it back and
+// the table writes the old row back, so the table and its tags never disagree. Appended rows
+// go into every tag or none the same way: the table takes back rows the tags refused.
+//
+// Write-back: flush() and Table::close() throw when the cached pages cannot be written; the
+// handle then keeps them, so that a later flush or close can try again. The destructor only
+// writes back what a caller left unflushed, and says so on stderr when that fails.
 //
 // Appends in shared use: append() holds the index lock from before the new row is on disk
 // until its keys are in, so a peer that changes the new row at once finds its old keys to
@@ -177,10 +182,9 @@ class CdxIndex : public RowListener {
   std::optional<error> plan(uint32_t recno, const char* oldRow, const char* newRow);
   std::optional<Refusal> planAppends(const std::vector<const char*>& rows);
   void apply(uint32_t recno);
-  // Runs `change` on every tag (false: it left the tag alone). A tag whose change fails (a
-  // damaged tree) keeps none of it, the others keep theirs, and the first failure is thrown
-  // after every tag had its turn.
-  void changeEachTag(const std::function<bool(Tag&)>& change);
+  // Runs `change` as one change of the cached trees and the page file: when it throws, they
+  // are all put back as they were before it.
+  void atomically(const std::function<void()>& change);
   void applyTo(Tag& t, uint32_t recno);
   void refill(Tag& t, const std::string& key, uint32_t except);
   std::string label(const Tag& t) const;

@@ -186,34 +186,45 @@ std::optional<error> CdxIndex::plan(uint32_t recno, const char* oldRow, const ch
   return refused;
 }
 
+// One row's change goes into every tag or into none: a tag that fails (a damaged tree) takes
+// the change back from the tags before it, and the table then puts the row back.
 void CdxIndex::apply(uint32_t recno) {
-  changeEachTag([&](Tag& t) {
-    if (!t.change) return false;
-    t.change = false;
-    applyTo(t, recno);
-    return true;
-  });
-}
-
-void CdxIndex::changeEachTag(const std::function<bool(Tag&)>& change) {
-  std::optional<error> failed;
-  for (auto& tp : tags_) {
-    Tag& t = *tp;
-    try {
-      if (!change(t)) continue;
-    } catch (const error& e) {
-      // A damaged tag keeps none of this change; the others keep theirs.
-      if (!failed) failed = e;
-      t.tree->drop();
+  std::vector<Tag*> changed;
+  atomically([&] {
+    for (auto& tp : tags_) {
+      Tag& t = *tp;
+      if (!t.change) continue;
+      t.change = false;
+      applyTo(t, recno);
+      changed.push_back(&t);
     }
-    t.generation = ++generations_;
-    t.clearStatistics = t.hdr.statistics;
+  });
+  for (Tag* t : changed) {
+    t->generation = ++generations_;
+    t->clearStatistics = t->hdr.statistics;
     modified_ = true;
   }
-  if (failed) {
-    if (!table_.exclusive()) writeBack();
-    throw *failed;
+}
+
+void CdxIndex::atomically(const std::function<void()>& change) {
+  auto each = [&](auto&& fn) {
+    fn(*pf_);
+    if (dir_) fn(*dir_);
+    for (auto& t : tags_)
+      if (t->tree) fn(*t->tree);
+  };
+  each([](auto& x) { x.mark(); });
+  try {
+    change();
+  } catch (...) {
+    each([](auto& x) { x.rollback(); });
+    for (auto& t : tags_) {
+      t->change = false;
+      t->generation = ++generations_;
+    }
+    throw;
   }
+  each([](auto& x) { x.commit(); });
 }
 
 void CdxIndex::applyTo(Tag& t, uint32_t recno) {
@@ -298,20 +309,7 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!planned) {
     if (std::optional<error> refused = plan(recno, oldRow, newRow)) {
       plan_.ready = false;
-      if (writable_) {
-        // The table wrote the row before telling us: put the old one back.
-        Table::Record back;
-        back.recno = recno;
-        back.bytes.assign(oldRow, rl);
-        writable_->setRowListener(nullptr);
-        try {
-          writable_->write(back);
-        } catch (...) {
-          // The refusal below is what the caller needs to hear about.
-        }
-        writable_->setRowListener(this);
-      }
-      throw *refused;
+      throw *refused;  // the table puts the old row back
     }
     plan_.ready = false;
   }
@@ -396,40 +394,48 @@ void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows
   if (!planned) refused = planAppends(rows);  // the rows changed (autoincrement) or came unasked
   appendPlan_.ready = false;
   plan_.ready = false;
-  // An append cannot be taken back: every tag that can take the rows gets them.
-  size_t next = 0;  // tags come in their order, as the plan holds them
+  // The rows go into every tag or into none: when a tag refuses them or cannot take them (a
+  // damaged tree), the table takes them back.
+  if (refused) throw refused->why;
+  std::vector<Tag*> changed;
   std::string key;
-  changeEachTag([&](Tag& t) {
-    const size_t ti = next++;
-    if (!t.evaluable() || t.info.readOnly()) return false;
-    const uint16_t kl = t.fmt.length;
-    std::string& keys = appendPlan_.keys[ti];
-    std::vector<bool>& in = appendPlan_.in[ti];
-    if (t.usesRecno) {
-      // The plan was made before the rows had their numbers.
-      for (size_t i = 0; i < n; ++i) {
-        in[i] = evaluate(t, rows[i], first + uint32_t(i), key);
-        if (in[i]) std::memcpy(keys.data() + i * kl, key.data(), kl);
+  atomically([&] {
+    for (size_t ti = 0; ti < tags_.size(); ++ti) {  // the plan holds the tags in their order
+      Tag& t = *tags_[ti];
+      if (!t.evaluable() || t.info.readOnly()) continue;
+      const uint16_t kl = t.fmt.length;
+      std::string& keys = appendPlan_.keys[ti];
+      std::vector<bool>& in = appendPlan_.in[ti];
+      if (t.usesRecno) {
+        // The plan was made before the rows had their numbers.
+        for (size_t i = 0; i < n; ++i) {
+          in[i] = evaluate(t, rows[i], first + uint32_t(i), key);
+          if (in[i]) std::memcpy(keys.data() + i * kl, key.data(), kl);
+        }
+      }
+      std::vector<std::pair<const char*, uint32_t>> entries;
+      for (size_t i = 0; i < n; ++i)
+        if (in[i]) entries.emplace_back(keys.data() + i * kl, first + uint32_t(i));
+      if (entries.empty()) continue;
+      changed.push_back(&t);
+      if (!t.info.unique) {
+        sortEntries(entries, kl);
+        t.tree->insertAscending(entries);
+        continue;
+      }
+      for (auto [k, recno] : entries) {
+        t.oldIn = false;
+        t.newIn = true;
+        t.newKey.assign(k, kl);
+        applyTo(t, recno);
       }
     }
-    std::vector<std::pair<const char*, uint32_t>> entries;
-    for (size_t i = 0; i < n; ++i)
-      if (in[i]) entries.emplace_back(keys.data() + i * kl, first + uint32_t(i));
-    if (entries.empty()) return false;
-    if (!t.info.unique) {
-      sortEntries(entries, kl);
-      t.tree->insertAscending(entries);
-      return true;
-    }
-    for (auto [k, recno] : entries) {
-      t.oldIn = false;
-      t.newIn = true;
-      t.newKey.assign(k, kl);
-      applyTo(t, recno);
-    }
-    return true;
   });
-  if (refused) throw refused->why;
+  for (Tag* t : changed) {
+    t->generation = ++generations_;
+    t->clearStatistics = t->hdr.statistics;
+    modified_ = true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -396,10 +397,12 @@ void Table::copyFiles(const std::string& src, const std::string& dest) {
 }
 
 Table::~Table() {
+  // close() is where a failed write-back is reported; a destructor cannot throw, so it says
+  // on stderr what it could not write.
   try {
     close();
-  } catch (...) {
-    // A destructor never throws; close() reports failures to callers that call it.
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: changes were lost on closing: %s\n", file_.path().c_str(), e.what());
   }
 }
 
@@ -412,12 +415,16 @@ void Table::flush() {
     file_.writeAt(1, b, 3);
     modified_ = false;
   }
+  // The rows first, then the index pages that point at them.
+  if (index_) index_->flush();
 }
 
 void Table::close() {
   if (!file_.isOpen()) return;
-  index_.reset();  // writes back what it holds and lets go of the table
+  // A write-back that fails throws here with the handle still open and holding what it could
+  // not write, so that close() can be tried again.
   flush();
+  index_.reset();
   unlockAll();
   memo_.close();
   file_.close();
@@ -844,14 +851,29 @@ void Table::write(const Record& r) {
     read(r.recno, old);
     listener_->checkWrite(r.recno, old.bytes.data(), r.bytes.data());
   }
-  if (!pendingAppends_.empty() && r.recno >= pendingFirst_) {
-    std::memcpy(pendingAppends_.data() + uint64_t(r.recno - pendingFirst_) * recordLength_,
-                r.bytes.data(), recordLength_);
-  } else {
-    file_.writeAt(recordOffset(r.recno), r.bytes.data(), recordLength_);
-  }
+  putRow(r.recno, r.bytes.data());
   modified_ = true;
-  if (listener_) listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  if (!listener_) return;
+  try {
+    listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  } catch (...) {
+    // The index refused the change or could not take it (and took back what it had): the old
+    // row goes back, so that the table and its tags never disagree.
+    try {
+      putRow(r.recno, old.bytes.data());
+    } catch (...) {
+      // The failure being thrown is what the caller hears of.
+    }
+    throw;
+  }
+}
+
+void Table::putRow(uint32_t recno, const char* row) {
+  if (!pendingAppends_.empty() && recno >= pendingFirst_)
+    std::memcpy(pendingAppends_.data() + uint64_t(recno - pendingFirst_) * recordLength_, row,
+                recordLength_);
+  else
+    file_.writeAt(recordOffset(recno), row, recordLength_);
 }
 
 bool Table::lockHeaderWaiting() {
@@ -886,9 +908,17 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     }
   };
 
+  // The index is held from the check of the rows until their keys are in (taking the locks in
+  // the order its own appends take them: the index, then the header), so that the check still
+  // holds when the keys go in, and rows whose keys the index cannot take can be taken back
+  // before anyone appends after them.
+  std::optional<CdxIndex::Hold> hold;
+  if (auto* ix = dynamic_cast<CdxIndex*>(listener_)) hold.emplace(*ix);
   if (listener_)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
+  std::vector<uint32_t> autoBefore;
+  for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
     for (Record& r : rows) {
@@ -900,13 +930,23 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     }
     if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
     modified_ = true;
-    if (listener_) listener_->rowsAppended(first, images);
+    if (listener_) {
+      try {
+        listener_->rowsAppended(first, images);
+      } catch (...) {
+        takeBackAppends(rows, first, autoBefore);
+        throw;
+      }
+    }
     return first;
   }
 
   bool takeHeader = !headerLocked_ && !(fileLocked_ && vfpLocks());
   if (takeHeader && !lockHeaderWaiting())
     throw error(errc::lock_failed, file_.path() + ": the table header is locked by another user");
+  auto unlockHeader = [&] {
+    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+  };
   uint32_t first = 0;
   try {
     uint8_t b[4];
@@ -918,7 +958,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
         if (!(fields_[idx].flags & FieldDef::AutoInc)) continue;
         uint8_t d[32];
         file_.readExact(32 + 32 * idx, d, 32, "field descriptor");
-        fields_[idx].autoNext = le32(d + 19);
+        fields_[idx].autoNext = autoBefore[idx] = le32(d + 19);
       }
       for (Record& r : rows) numberAutoinc(r);
     }
@@ -938,7 +978,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     count_ += n;
     writeHeaderCount();
   } catch (...) {
-    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+    unlockHeader();
     throw;
   }
   for (uint32_t i = 0; i < n; ++i) rows[i].recno = first + i;
@@ -950,15 +990,41 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   bool heldRows = listener_ && !fileLocked_ && (mine == recordLocks_.end() || *mine > last);
   auto [lockAt, lockLength] = recordLockRange(first, last);
   heldRows = heldRows && file_.lock(lockAt, lockLength);
-  if (takeHeader) file_.unlock(headerLockOffset(), 1);
   try {
     if (listener_) listener_->rowsAppended(first, images);
   } catch (...) {
+    try {
+      takeBackAppends(rows, first, autoBefore);
+    } catch (...) {
+      // The failure being thrown is what the caller hears of.
+    }
+    unlockHeader();
     if (heldRows) file_.unlock(lockAt, lockLength);
     throw;
   }
+  unlockHeader();
   if (heldRows) file_.unlock(lockAt, lockLength);
   return first;
+}
+
+// Rows the index could not take leave the table again: the count goes back (with the
+// autoincrement counters) and the file ends after the rows before them. No one appended after
+// them: the index was held throughout, and in shared use the header lock too.
+void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
+  for (Record& r : rows) r.recno = 0;
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
+  if (!pendingAppends_.empty() && pendingFirst_ <= first) {
+    pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
+    count_ = first - 1;
+    writeHeaderCount();
+    return;
+  }
+  flushAppends();
+  count_ = first - 1;
+  writeHeaderCount();
+  const char eof = '\x1A';
+  file_.writeAt(recordOffset(first), &eof, 1);
+  file_.truncate(recordOffset(first) + 1);
 }
 
 uint32_t Table::appendBlank() {

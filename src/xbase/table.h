@@ -104,8 +104,12 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  // Writes pending appended rows and the header; called by close and the destructor.
+  // Writes pending appended rows, the header and the index's cached pages; throws when any
+  // of it cannot be written.
   void flush();
+  // Flushes and lets go of the files. When the flush fails it throws and the handle stays
+  // open with what it holds, so close() can be tried again; the destructor only reports such
+  // a failure on stderr, so callers that write close explicitly.
   void close();
 
   // Structure.
@@ -158,8 +162,9 @@ class Table {
   // Writing. write() puts the record at r.recno; append() adds it at the end (r.recno is set).
   // appendRows() adds several in one step: one header lock and one write in shared use, the
   // listener asked and told about all of them at once. Nothing is written when the listener
-  // refuses a row; once the rows are on disk every r.recno is set, even when the listener
-  // then throws. Returns the first new record number.
+  // refuses a row, and rows it cannot take once they are written are taken back (the count
+  // and the file end as before, r.recno 0) before the failure is thrown. Returns the first
+  // new record number.
   void write(const Record& r);
   uint32_t append(Record& r);
   uint32_t appendRows(std::span<Record> rows);
@@ -219,6 +224,9 @@ class Table {
   uint64_t headerLockOffset() const;
   bool lockHeaderWaiting();
   void flushAppends();
+  // Puts a row's bytes at its place (the append buffer or the file).
+  void putRow(uint32_t recno, const char* row);
+  void takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore);
   uint64_t recordOffset(uint32_t recno) const {
     return headerLength_ + uint64_t(recno - 1) * recordLength_;
   }

@@ -106,9 +106,21 @@ void CdxIndex::openFile(bool create) {
   path_ = found;
   pf_ = std::make_unique<PageFile>(*file_);
   loaded_ = false;
+  journalChecked_ = false;
+  if (writable_ && file_->writable()) {
+    try {
+      journal_ = CdxJournal::open(found, true);
+    } catch (const error& e) {
+      notices_.push_back(found + ": a program stopping part-way through a change could leave this"
+                                 " index out of step unnoticed (" + e.what() + ")");
+    }
+  } else {
+    journal_ = CdxJournal::open(found, false);
+  }
   if (!create) {
     Scope s(*this);  // reads the directory now, so that a damaged one is reported at open
   }
+  journalChecked_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +128,7 @@ void CdxIndex::openFile(bool create) {
 
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
+  repairedOnEntry_ = false;
   try {
     if (!table_.exclusive()) {
       auto until = std::chrono::steady_clock::now() + kLockWait;
@@ -127,8 +140,11 @@ void CdxIndex::enter() {
         pause = std::min(pause * 2, 2000);
       }
       locked_ = true;
+      repairIfNeeded();
       refresh();
-    } else if (!loaded_) {
+    } else if (!loaded_ || suspect_ || !journalChecked_) {
+      repairIfNeeded();
+      journalChecked_ = true;
       refresh();
     }
   } catch (...) {
@@ -146,6 +162,9 @@ void CdxIndex::leave(bool failed) {
     locked_ = false;
   };
   if (failed) {
+    // A change that reached the table or the index and then failed leaves them out of step.
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     if (!table_.exclusive()) {
       // Nothing of a failed change reaches the file; the next access reads it afresh.
       dropCaches();
@@ -168,10 +187,14 @@ void CdxIndex::leave(bool failed) {
         dropCaches();
       }
     }
+    if (!table_.exclusive()) settle();
   } catch (...) {
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     unlock();
     throw;
   }
+  changing_ = false;
   unlock();
 }
 
@@ -219,6 +242,11 @@ void CdxIndex::flush() {
   if (!file_) return;
   Scope s(*this);
   writeBack();
+  if (table_.exclusive()) {
+    // The table's buffered rows go first: the mark stays until both files agree.
+    if (writable_) writable_->flush();
+    settle();
+  }
 }
 
 void CdxIndex::loadDirectory() {
@@ -444,6 +472,9 @@ void CdxIndex::createFile() {
 }
 
 void CdxIndex::removeFile() {
+  if (journal_) journal_->clear();
+  journal_.reset();
+  pending_ = changing_ = suspect_ = false;
   dir_.reset();
   tags_.clear();
   ++tagSet_;
@@ -551,6 +582,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   sortForTag(lists[0], t->info, lbl);
 
   if (!file_) createFile();
+  markChange();
   if (Tag* old = lookup(t->info.name)) removeTag(*old);
 
   const uint32_t headerOff = uint32_t(pf_->end());
@@ -580,6 +612,7 @@ void CdxIndex::createTag(const TagSpec& def) {
 }
 
 void CdxIndex::removeTag(Tag& t) {
+  markChange();
   std::vector<uint32_t> pages;
   if (t.tree) {
     try {
@@ -643,7 +676,18 @@ void CdxIndex::rebuildFile() {
   for (size_t i = 0; i < all.size(); ++i) sortForTag(lists[i], all[i]->info, label(*all[i]));
 
   // Nothing can fail now but the disk: lay the file out afresh, VFP's way (header, directory,
-  // then each tag's header followed by its tree).
+  // then each tag's header followed by its tree). The tag definitions go to the journal first:
+  // until the new header is written the directory cannot be read.
+  markChange();
+  if (journal_ && journal_->writable()) {
+    CdxJournal::Catalog catalog;
+    for (Tag* t : all) {
+      std::string image(kTagHeaderSize, '\0');
+      writeTagHeader(t->hdr, reinterpret_cast<uint8_t*>(image.data()));
+      catalog.emplace_back(t->info.name, std::move(image));
+    }
+    journal_->saveCatalog(catalog);
+  }
   uint32_t off = kTagHeaderSize + kPage;
   KeyList names;
   names.kl = kDirectoryKeyLength;
@@ -691,6 +735,108 @@ void CdxIndex::rebuildFile() {
   pf_->setEnd(off);
   loadDirectory();
   modified_ = false;
+  if (journal_ && journal_->writable()) journal_->clearCatalog();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The journal
+
+void CdxIndex::markChange() {
+  if (journal_) journal_->mark();
+  changing_ = true;
+}
+
+// Clears the mark once the table and every tag agree: no checked row is waiting to be written
+// and nothing is left to write back.
+void CdxIndex::settle() {
+  if (journal_ && journal_->marked() && !pending_ && !suspect_ && !modified_) journal_->clear();
+}
+
+// A row change (or rows to append) passed every tag's check and the table is about to write
+// it. Checked outside any hold, it is written after the index is let go, so the mark stays
+// until the table reports it; checked inside one, it is written (or given up) before the hold
+// ends.
+void CdxIndex::rowChangeChecked(bool append) {
+  bool moves = append;
+  for (auto& t : tags_) moves = moves || t->change;
+  if (!moves) return;
+  if (journal_) journal_->mark();
+  if (depth_ == 1) pending_ = true;
+}
+
+// The table has written the row(s) it reported: true when this access began by rebuilding
+// the tags from the table, which already hold what was written.
+bool CdxIndex::rowChangeStarts() {
+  pending_ = false;
+  markChange();
+  if (depth_ == 1 && repairedOnEntry_) {
+    plan_.ready = appendPlan_.ready = false;
+    for (auto& t : tags_) t->change = false;
+    return true;
+  }
+  return false;
+}
+
+void CdxIndex::repairIfNeeded() {
+  std::vector<int> abandoned;
+  if (journal_ && journal_->othersMarked()) abandoned = journal_->claimAbandoned();
+  if (!abandoned.empty()) {
+    repair(abandoned, "a program stopped part-way through a change to the table or this index");
+  } else if (suspect_) {
+    repair(abandoned, "a change to the table could not be completed in this index");
+  }
+}
+
+void CdxIndex::repair(const std::vector<int>& abandoned, const std::string& why) {
+  auto letGo = [&](bool repaired) {
+    if (journal_ && !abandoned.empty()) journal_->letGo(abandoned, repaired);
+  };
+  if (!writable_ || table_.readOnly() || !file_->writable()) {
+    letGo(false);
+    throw error(errc::corrupt, path_ + ": " + why + ", so its tags may not match the table;"
+                                       " they are rebuilt when the table is next opened for writing");
+  }
+  try {
+    CdxJournal::Catalog catalog;
+    if (journal_ && journal_->loadCatalog(catalog)) {
+      tagsFromCatalog(catalog);  // a rebuild was cut short: the directory is not to be trusted
+    } else {
+      loaded_ = false;
+      refresh();
+    }
+    rebuildFile();
+    loaded_ = true;
+  } catch (const error& e) {
+    letGo(false);
+    loaded_ = false;
+    throw error(e.code() == errc::io ? errc::io : errc::corrupt,
+                path_ + ": " + why + ", and the tags cannot be rebuilt: " + e.what());
+  }
+  letGo(true);
+  suspect_ = false;
+  repairedOnEntry_ = true;
+  notices_.push_back(path_ + ": " + why + "; every tag was rebuilt from the table");
+}
+
+void CdxIndex::tagsFromCatalog(const CdxJournal::Catalog& catalog) {
+  dropCaches();
+  pf_->discard();
+  uint8_t h[12] = {};
+  uint32_t counter = file_->readAt(0, h, sizeof h) == sizeof h ? be32(h + 8) : 0;
+  pf_->setHeaderState(0, counter);
+  pf_->setEnd(file_->size());
+  dir_.reset();
+  std::vector<std::unique_ptr<Tag>> next;
+  for (const auto& [name, image] : catalog) {
+    auto t = std::make_unique<Tag>();
+    t->info.name = name;
+    std::string bad = parseTagHeader(reinterpret_cast<const uint8_t*>(image.data()), t->hdr);
+    if (!bad.empty()) t->info.readOnlyReason = "its header is damaged (" + bad + ")";
+    setupTag(*t);
+    next.push_back(std::move(t));
+  }
+  tags_ = std::move(next);
+  ++tagSet_;
 }
 
 void CdxIndex::tableRebuilt() {

@@ -24,6 +24,12 @@
 // is then undone by writing the old row back; a refused append stays (with every tag that
 // can take it) and the refusal is thrown.
 //
+// A process that dies part-way through a change (killed, crashed) leaves its mark in the
+// index's journal (cdx_journal.h); the next handle to use the index, at open or at its next
+// access in shared use, rebuilds every tag from the table before anything reads or changes
+// them, and says so in notices(). A handle whose own change failed half-way does the same at
+// its next access.
+//
 // Appends in shared use: append() holds the index lock from before the new row is on disk
 // until its keys are in, so a peer that changes the new row at once finds its old keys to
 // remove. Table::append and appendRows keep the new rows record-locked from before they are
@@ -46,6 +52,8 @@
 #include "table.h"
 
 namespace xbase {
+
+class CdxJournal;
 
 namespace cdx {
 class PageFile;
@@ -147,6 +155,9 @@ class CdxIndex : public RowListener {
   // or rebuilt, or another user's change found by the next access. Entries read ahead stay
   // current while it stays the same.
   uint64_t generation() const { return generations_; }
+  // What the index found and mended, or could not protect, since it was opened: a rebuild
+  // after a process died while changing it, a journal that could not be kept.
+  const std::vector<std::string>& notices() const { return notices_; }
 
  private:
   friend class CdxCursor;
@@ -184,6 +195,15 @@ class CdxIndex : public RowListener {
   void applyTo(Tag& t, uint32_t recno);
   void refill(Tag& t, const std::string& key, uint32_t except);
   std::string label(const Tag& t) const;
+  // The journal: marking before a change, clearing once the table and every tag agree, and
+  // the repair of what a dead writer (or a failed change of this handle) left.
+  void markChange();
+  void settle();
+  void rowChangeChecked(bool append);
+  bool rowChangeStarts();
+  void repairIfNeeded();
+  void repair(const std::vector<int>& abandoned, const std::string& why);
+  void tagsFromCatalog(const std::vector<std::pair<std::string, std::string>>& catalog);
 
   const Table& table_;
   Table* writable_;
@@ -193,6 +213,13 @@ class CdxIndex : public RowListener {
   std::unique_ptr<cdx::PageFile> pf_;
   std::unique_ptr<cdx::Tree> dir_;
   std::vector<std::unique_ptr<Tag>> tags_;
+  std::unique_ptr<CdxJournal> journal_;
+  std::vector<std::string> notices_;
+  bool journalChecked_ = false;  // exclusive use: the journal is looked at once, at open
+  bool pending_ = false;   // a checked row change the table is about to write
+  bool changing_ = false;  // this access changed the table or the index
+  bool suspect_ = false;   // a change failed half-way: the tags are rebuilt at the next access
+  bool repairedOnEntry_ = false;  // this access began with a rebuild
   uint64_t tagSet_ = 0;  // changes whenever tags_ does (a plan holds for one set of tags)
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
   int depth_ = 0;

@@ -254,6 +254,7 @@ void CdxIndex::checkWrite(uint32_t recno, const char* oldRow, const char* newRow
   std::optional<error> refused = plan(recno, oldRow, newRow);
   plan_.ready = false;
   if (refused) throw *refused;
+  rowChangeChecked(false);
 }
 
 void CdxIndex::write(const Table::Record& r) {
@@ -291,6 +292,7 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!file_) return;
   if (!oldRow) return rowsAppended(recno, {newRow});  // appends take one way in
   Scope s(*this);
+  if (rowChangeStarts()) return;
   const size_t rl = table_.recordLength();
   bool planned = plan_.ready && plan_.row.size() == rl &&
                  std::memcmp(plan_.row.data(), newRow, rl) == 0 && plan_.recno == recno;
@@ -381,12 +383,14 @@ std::optional<RowListener::Refusal> CdxIndex::checkAppends(const std::vector<con
   Scope s(*this);
   std::optional<Refusal> refused = planAppends(rows);
   if (refused) appendPlan_.ready = false;
+  else rowChangeChecked(true);
   return refused;
 }
 
 void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
   if (!file_) return;
   Scope s(*this);
+  if (rowChangeStarts()) return;
   const size_t n = rows.size();
   bool autoinc = false;
   for (const FieldDef& f : table_.fields()) autoinc |= (f.flags & FieldDef::AutoInc) != 0;

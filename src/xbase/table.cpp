@@ -137,6 +137,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     try {
       if (t->file_.writable()) t->index_ = CdxIndex::open(*t);
       else t->index_ = CdxIndex::inspect(*t);
+      for (const std::string& n : t->index_->notices()) t->warnings_.push_back(n);
     } catch (const error& e) {
       // The table stays readable; nothing is written to it until its index is rebuilt.
       t->indexError_ = e.what();

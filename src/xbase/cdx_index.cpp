@@ -126,24 +126,33 @@ void CdxIndex::openFile(bool create) {
 // ---------------------------------------------------------------------------------------------
 // The lock and the cache
 
+void CdxIndex::lockIndex() {
+  auto until = std::chrono::steady_clock::now() + kLockWait;
+  int pause = 50;
+  while (!file_->lock(kLockOffset, 1, true)) {
+    if (std::chrono::steady_clock::now() > until)
+      throw error(errc::lock_failed, path_ + ": the index is locked by another user");
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    pause = std::min(pause * 2, 2000);
+  }
+  locked_ = true;
+}
+
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
   repairedOnEntry_ = false;
   try {
     if (!table_.exclusive()) {
-      auto until = std::chrono::steady_clock::now() + kLockWait;
-      int pause = 50;
-      while (!file_->lock(kLockOffset, 1, true)) {
-        if (std::chrono::steady_clock::now() > until)
-          throw error(errc::lock_failed, path_ + ": the index is locked by another user");
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
-        pause = std::min(pause * 2, 2000);
-      }
-      locked_ = true;
+      lockIndex();
       repairIfNeeded();
       refresh();
     } else if (!loaded_ || suspect_ || !journalChecked_) {
-      repairIfNeeded();
+      if (suspect_ || (journal_ && journal_->othersMarked())) {
+        lockIndex();  // a repair holds the index lock, as in shared use
+        repairIfNeeded();
+        file_->unlock(kLockOffset, 1);
+        locked_ = false;
+      }
       journalChecked_ = true;
       refresh();
     }

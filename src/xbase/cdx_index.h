@@ -166,6 +166,7 @@ class CdxIndex : public RowListener {
 
   CdxIndex(const Table& table, Table* writable, Options options);
   void openFile(bool create);
+  void lockIndex();
   void enter();
   void leave(bool failed);
   void refresh();

@@ -74,6 +74,11 @@ std::unique_ptr<CdxIndex> CdxIndex::inspect(const Table& table, Options options)
 CdxIndex::~CdxIndex() {
   try {
     flush();
+    if (file_ && table_.exclusive()) {
+      // The table's buffered rows go too: the mark stays until both files agree.
+      if (writable_) writable_->flush();
+      settle();
+    }
   } catch (...) {
     // A destructor never throws; flush() reports failures to callers that call it.
   }
@@ -121,6 +126,9 @@ void CdxIndex::openFile(bool create) {
     Scope s(*this);  // reads the directory now, so that a damaged one is reported at open
   }
   journalChecked_ = true;
+  // An exclusive handle keeps its changes (and the table its appended rows) in memory, and
+  // pack and zap rewrite the rows: its mark stays from now until it is closed.
+  if (journal_ && table_.exclusive()) journal_->mark();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,11 +259,6 @@ void CdxIndex::flush() {
   if (!file_) return;
   Scope s(*this);
   writeBack();
-  if (table_.exclusive()) {
-    // The table's buffered rows go first: the mark stays until both files agree.
-    if (writable_) writable_->flush();
-    settle();
-  }
 }
 
 void CdxIndex::loadDirectory() {

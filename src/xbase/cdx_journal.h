@@ -4,8 +4,9 @@
 // Protection: before a change that moves keys (a row write or an append whose keys change a
 // tag, a tag made, dropped or rebuilt) is made to the table or the index, the writer marks its
 // slot in the journal; the mark is cleared once the table and every tag agree again (in shared
-// use when the change is written back, under the index lock; with the table exclusive when the
-// index is flushed, after the table's own buffered rows). Every writer holds an exclusive lock
+// use when the change is written back, under the index lock). A handle with the table exclusive
+// holds its changes and the table's appended rows in memory, and pack and zap rewrite rows
+// before the index hears of it: its mark stays from open until it is closed. Every writer holds an exclusive lock
 // on its slot's lock byte for as long as it has the index open, and the kernel drops that lock
 // when the process dies, however it dies. A marked slot whose lock can be taken therefore
 // belongs to a writer that died between marking and clearing: the table and the index may be

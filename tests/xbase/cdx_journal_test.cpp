@@ -46,8 +46,8 @@ std::string makeTable(const TempDir& dir) {
   return path;
 }
 
-// Runs `body` in a child process that then ends at once, as a killed one would: no destructor
-// runs, and the kernel lets go of its locks.
+// Runs `body` in a child process, which ends it at once (_exit), as a killed one would: no
+// destructor runs, and the kernel lets go of its locks.
 void dieAfter(const std::function<void()>& body) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
@@ -67,20 +67,23 @@ void dieAfter(const std::function<void()>& body) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// The row is on disk and the tags never heard of it.
-void rowWithoutKeys(const std::string& path, bool append) {
-  auto t = Table::open(path);
+// The row is on disk and the tags never heard of it. Exclusively, the row is rewritten with no
+// check at all, as pack rewrites rows before the index hears of it.
+[[noreturn]] void rowWithoutKeys(const std::string& path, bool append, bool exclusive = false) {
+  auto t = Table::open(path, Table::Options{exclusive, false});
   CdxIndex& ix = t->index();
   Table::Record r = append ? t->blankRecord() : t->read(5);
   t->set(r, kName, Value::character("ZZZ"));
   t->set(r, kId, Value::integer(append ? 900 : 5));
-  if (append) {
+  if (exclusive) {
+  } else if (append) {
     if (ix.checkAppends({r.bytes.data()})) throw std::runtime_error("refused");
   } else {
     ix.checkWrite(5, t->read(5).bytes.data(), r.bytes.data());
   }
   t->setRowListener(nullptr);
   append ? void(t->append(r)) : t->write(r);
+  ::_exit(0);
 }
 
 bool mentionsRebuild(const std::vector<std::string>& notes) {
@@ -97,11 +100,13 @@ TEST(CdxJournal, WhatADeadWriterLeftIsRebuiltBeforeUse) {
     const char* what;
     bool append;
     Finder finder;
+    bool writerExclusive = false;
   } cases[] = {
       {"changed row, live peer", false, Finder::LivePeer},
       {"changed row, next shared open", false, Finder::SharedOpen},
       {"appended row, live peer", true, Finder::LivePeer},
       {"appended row, next exclusive open", true, Finder::ExclusiveOpen},
+      {"row rewritten by an exclusive writer", false, Finder::SharedOpen, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +117,7 @@ TEST(CdxJournal, WhatADeadWriterLeftIsRebuiltBeforeUse) {
       peer = Table::open(path);
       ASSERT_TRUE(CdxCursor(peer->index(), "NAME").first());  // its pages are cached
     }
-    dieAfter([&] { rowWithoutKeys(path, c.append); });
+    dieAfter([&] { rowWithoutKeys(path, c.append, c.writerExclusive); });
     const uint32_t recno = c.append ? 41 : 5;
 
     std::unique_ptr<Table> t = peer ? std::move(peer)

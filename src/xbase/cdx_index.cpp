@@ -240,6 +240,7 @@ void CdxIndex::dropCaches() {
 
 void CdxIndex::writeBack() {
   if (!modified_) return;
+  markChange();  // set already unless a change came unchecked
   pf_->bumpCounter();
   if (dir_) dir_->flush();
   for (auto& t : tags_) {
@@ -780,7 +781,7 @@ void CdxIndex::rowChangeChecked(bool append) {
 // the tags from the table, which already hold what was written.
 bool CdxIndex::rowChangeStarts() {
   pending_ = false;
-  markChange();
+  changing_ = true;
   if (depth_ == 1 && repairedOnEntry_) {
     plan_.ready = appendPlan_.ready = false;
     for (auto& t : tags_) t->change = false;

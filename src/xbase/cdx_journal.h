@@ -2,18 +2,19 @@
 // its index is found out by the next one to use them.
 //
 // Protection: before a change that moves keys (a row write or an append whose keys change a
-// tag, a tag made, dropped or rebuilt) is made to the table or the index, the writer marks its
-// slot in the journal; the mark is cleared once the table and every tag agree again (in shared
-// use when the change is written back, under the index lock). A handle with the table exclusive
-// holds its changes and the table's appended rows in memory, and pack and zap rewrite rows
-// before the index hears of it: its mark stays from open until it is closed. Every writer holds an exclusive lock
-// on its slot's lock byte for as long as it has the index open, and the kernel drops that lock
-// when the process dies, however it dies. A marked slot whose lock can be taken therefore
-// belongs to a writer that died between marking and clearing: the table and the index may be
-// out of step (rows whose keys never reached the tags, stale keys, a half-written tree), and
-// the index is rebuilt from the table, under the index lock, before anything reads or changes
-// it. A rebuild copies the tag definitions into the journal first, so that a rebuild cut short
-// (which leaves the index file's directory unreadable) is finished from them.
+// tag, a tag made, dropped or rebuilt) reaches the table or the index, the writer marks its
+// slot in the journal; in shared use the mark is cleared, under the index lock, once the
+// change is written back and the table and every tag agree again. A handle with the table
+// exclusive keeps its index changes and the table's appended rows in memory, and pack and zap
+// rewrite rows before the index hears of them: its mark stays from open until it is closed.
+// Every writer holds an exclusive lock on its slot's lock byte for as long as it has the index
+// open, and the kernel drops that lock when the process dies, however it dies. A marked slot
+// whose lock can be taken therefore belongs to a writer that died between marking and
+// clearing: the table and the index may be out of step (rows whose keys never reached the
+// tags, stale keys, a half-written tree), and the index is rebuilt from the table, under the
+// index lock, before anything reads or changes it. A rebuild copies the tag definitions into
+// the journal first, so that a rebuild cut short (which leaves the index file's directory
+// unreadable) is finished from them.
 //
 // Durability. Process crash (kill, abort, a fault): yes, completely; every mark and write is in
 // the kernel's page cache, which the next process sees in order. Power loss or an operating

@@ -20,6 +20,7 @@
 
 #include "test_util.h"
 #include "xbase/cdx_index.h"
+#include "xbase/cursor.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -35,8 +36,29 @@ using xbase::Value;
 enum { kName, kId, kAmount };
 const char* kPython = "/usr/bin/python3";
 
-// Appends, key moves, deletes and now and then a reindex, through handles opened exclusively
-// (when no one else has the table) or shared, until killed. Ids are unique to the round.
+// Key moves and appends buffered in a work area and committed together, as the forms do.
+void bufferedCommits(std::unique_ptr<Table> t, std::mt19937& rng, int& nextId) {
+  xbase::Settings settings;
+  xbase::Cursor c(std::move(t), "roads", &settings);
+  c.setBuffering(xbase::Buffering::OptimisticTable);
+  for (int batch = 0, batches = 1 + int(rng() % 6); batch < batches; ++batch) {
+    for (int i = 0, n = 1 + int(rng() % 40); i < n; ++i) {
+      if (rng() % 3 == 0) {
+        c.appendBlank();
+        c.replace(kId, Value::integer(nextId++));
+      } else if (!c.go(1 + int64_t(rng() % c.table().recordCount()))) {
+        continue;
+      }
+      c.replace(kName, Value::character("B" + std::to_string(rng() % 5000)));
+      c.replace(kAmount, Value::number(Decimal(int64_t(rng() % 900))));
+    }
+    if (!c.tableUpdate().ok) c.tableRevert();  // a row in use by the peer
+  }
+}
+
+// Appends, key moves, deletes, buffered commits and now and then a reindex, through handles
+// opened exclusively (when no one else has the table) or shared, until killed. Ids are unique
+// to the round.
 [[noreturn]] void churn(const std::string& path, int round, uint32_t seed) {
   std::mt19937 rng(seed);
   int nextId = (round + 1) * 1000000;
@@ -48,6 +70,10 @@ const char* kPython = "/usr/bin/python3";
       } catch (const xbase::error& e) {
         if (e.code() != xbase::errc::in_use) throw;
         t = Table::open(path);
+      }
+      if (rng() % 4 == 0) {
+        bufferedCommits(std::move(t), rng, nextId);
+        continue;
       }
       CdxIndex& ix = t->index();
       const bool shared = !t->exclusive();

@@ -77,6 +77,11 @@ CdxIndex::~CdxIndex() {
   // what a caller left unflushed, and cannot throw.
   try {
     flush();
+    if (file_ && table_.exclusive()) {
+      // The table's buffered rows go too: the mark stays until both files agree.
+      if (writable_) writable_->flush();
+      settle();
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: index changes were lost on closing: %s\n", path_.c_str(), e.what());
   }
@@ -109,29 +114,57 @@ void CdxIndex::openFile(bool create) {
   path_ = found;
   pf_ = std::make_unique<PageFile>(*file_);
   loaded_ = false;
+  journalChecked_ = false;
+  if (writable_ && file_->writable()) {
+    try {
+      journal_ = CdxJournal::open(found, true);
+    } catch (const error& e) {
+      notices_.push_back(found + ": a program stopping part-way through a change could leave this"
+                                 " index out of step unnoticed (" + e.what() + ")");
+    }
+  } else {
+    journal_ = CdxJournal::open(found, false);
+  }
   if (!create) {
     Scope s(*this);  // reads the directory now, so that a damaged one is reported at open
   }
+  journalChecked_ = true;
+  // An exclusive handle keeps its changes (and the table its appended rows) in memory, and
+  // pack and zap rewrite the rows: its mark stays from now until it is closed.
+  if (journal_ && table_.exclusive()) journal_->mark();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The lock and the cache
 
+void CdxIndex::lockIndex() {
+  auto until = std::chrono::steady_clock::now() + kLockWait;
+  int pause = 50;
+  while (!file_->lock(kLockOffset, 1, true)) {
+    if (std::chrono::steady_clock::now() > until)
+      throw error(errc::lock_failed, path_ + ": the index is locked by another user");
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    pause = std::min(pause * 2, 2000);
+  }
+  locked_ = true;
+}
+
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
+  repairedOnEntry_ = false;
   try {
     if (!table_.exclusive()) {
-      auto until = std::chrono::steady_clock::now() + kLockWait;
-      int pause = 50;
-      while (!file_->lock(kLockOffset, 1, true)) {
-        if (std::chrono::steady_clock::now() > until)
-          throw error(errc::lock_failed, path_ + ": the index is locked by another user");
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
-        pause = std::min(pause * 2, 2000);
-      }
-      locked_ = true;
+      lockIndex();
+      repairIfNeeded();
       refresh();
-    } else if (!loaded_) {
+    } else if (!loaded_ || suspect_ || !journalChecked_) {
+      if (suspect_ || (journal_ && journal_->othersMarked())) {
+        lockIndex();  // a repair holds the index lock, as in shared use
+        repairIfNeeded();
+        file_->unlock(kLockOffset, 1);
+        locked_ = false;
+      }
+      journalChecked_ = true;
       refresh();
     }
   } catch (...) {
@@ -149,6 +182,9 @@ void CdxIndex::leave(bool failed) {
     locked_ = false;
   };
   if (failed) {
+    // A change that reached the table or the index and then failed leaves them out of step.
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     if (!table_.exclusive()) {
       // A failed change took itself back; the changes that completed before it under this
       // hold belong to rows already on disk and are written. Then the next access reads the
@@ -179,10 +215,14 @@ void CdxIndex::leave(bool failed) {
         dropCaches();
       }
     }
+    if (!table_.exclusive()) settle();
   } catch (...) {
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     unlock();
     throw;
   }
+  changing_ = false;
   unlock();
 }
 
@@ -211,6 +251,7 @@ void CdxIndex::dropCaches() {
 
 void CdxIndex::writeBack() {
   if (!modified_) return;
+  markChange();  // set already unless a change came unchecked
   pf_->bumpCounter();
   if (dir_) dir_->flush();
   for (auto& t : tags_) {
@@ -455,6 +496,9 @@ void CdxIndex::createFile() {
 }
 
 void CdxIndex::removeFile() {
+  if (journal_) journal_->clear();
+  journal_.reset();
+  pending_ = changing_ = suspect_ = false;
   dir_.reset();
   tags_.clear();
   ++tagSet_;
@@ -562,6 +606,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   sortForTag(lists[0], t->info, lbl);
 
   if (!file_) createFile();
+  markChange();
   if (Tag* old = lookup(t->info.name)) removeTag(*old);
 
   const uint32_t headerOff = uint32_t(pf_->end());
@@ -591,6 +636,7 @@ void CdxIndex::createTag(const TagSpec& def) {
 }
 
 void CdxIndex::removeTag(Tag& t) {
+  markChange();
   std::vector<uint32_t> pages;
   if (t.tree) {
     try {
@@ -656,7 +702,18 @@ void CdxIndex::rebuildFile() {
   for (size_t i = 0; i < all.size(); ++i) sortForTag(lists[i], all[i]->info, label(*all[i]));
 
   // Nothing can fail now but the disk: lay the file out afresh, VFP's way (header, directory,
-  // then each tag's header followed by its tree).
+  // then each tag's header followed by its tree). The tag definitions go to the journal first:
+  // until the new header is written the directory cannot be read.
+  markChange();
+  if (journal_ && journal_->writable()) {
+    CdxJournal::Catalog catalog;
+    for (Tag* t : all) {
+      std::string image(kTagHeaderSize, '\0');
+      writeTagHeader(t->hdr, reinterpret_cast<uint8_t*>(image.data()));
+      catalog.emplace_back(t->info.name, std::move(image));
+    }
+    journal_->saveCatalog(catalog);
+  }
   uint32_t off = kTagHeaderSize + kPage;
   KeyList names;
   names.kl = kDirectoryKeyLength;
@@ -704,6 +761,7 @@ void CdxIndex::rebuildFile() {
   pf_->setEnd(off);
   loadDirectory();
   modified_ = false;
+  if (journal_ && journal_->writable()) journal_->clearCatalog();
 }
 
 void CdxIndex::tableRebuilt() {

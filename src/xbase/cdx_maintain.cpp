@@ -1,6 +1,7 @@
 // Keeping the tags right as rows change, reading tags, and checking them against the table.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <unordered_set>
@@ -206,6 +207,29 @@ void CdxIndex::apply(uint32_t recno) {
   }
 }
 
+namespace {
+
+// A row change the index refuses or cannot take (its trees are put back as they were) leaves
+// the index unchanged, and the table takes the row back; the access then changed nothing, so
+// its failure alone does not make the tags suspect. A take-back the table cannot complete is
+// reported by the table (RowListener::outOfStep).
+class TakenBackOnFailure {
+ public:
+  explicit TakenBackOnFailure(bool& changing) : changing_(changing), was_(changing) {}
+  ~TakenBackOnFailure() {
+    if (std::uncaught_exceptions() > exceptions_) changing_ = was_;
+  }
+  TakenBackOnFailure(const TakenBackOnFailure&) = delete;
+  TakenBackOnFailure& operator=(const TakenBackOnFailure&) = delete;
+
+ private:
+  bool& changing_;
+  bool was_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
 void CdxIndex::atomically(const std::function<void()>& change) {
   auto each = [&](auto&& fn) {
     fn(*pf_);
@@ -265,6 +289,7 @@ void CdxIndex::checkWrite(uint32_t recno, const char* oldRow, const char* newRow
   std::optional<error> refused = plan(recno, oldRow, newRow);
   plan_.ready = false;
   if (refused) throw *refused;
+  rowChangeChecked(false);
 }
 
 void CdxIndex::write(const Table::Record& r) {
@@ -302,6 +327,8 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!file_) return;
   if (!oldRow) return rowsAppended(recno, {newRow});  // appends take one way in
   Scope s(*this);
+  TakenBackOnFailure unchanged(changing_);
+  if (rowChangeStarts()) return;
   const size_t rl = table_.recordLength();
   bool planned = plan_.ready && plan_.row.size() == rl &&
                  std::memcmp(plan_.row.data(), newRow, rl) == 0 && plan_.recno == recno;
@@ -379,12 +406,15 @@ std::optional<RowListener::Refusal> CdxIndex::checkAppends(const std::vector<con
   Scope s(*this);
   std::optional<Refusal> refused = planAppends(rows);
   if (refused) appendPlan_.ready = false;
+  else rowChangeChecked(true);
   return refused;
 }
 
 void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
   if (!file_) return;
   Scope s(*this);
+  TakenBackOnFailure unchanged(changing_);
+  if (rowChangeStarts()) return;
   const size_t n = rows.size();
   bool autoinc = false;
   for (const FieldDef& f : table_.fields()) autoinc |= (f.flags & FieldDef::AutoInc) != 0;

@@ -138,6 +138,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     try {
       if (t->file_.writable()) t->index_ = CdxIndex::open(*t);
       else t->index_ = CdxIndex::inspect(*t);
+      for (const std::string& n : t->index_->notices()) t->warnings_.push_back(n);
     } catch (const error& e) {
       // The table stays readable; nothing is written to it until its index is rebuilt.
       t->indexError_ = e.what();
@@ -851,19 +852,29 @@ void Table::write(const Record& r) {
     read(r.recno, old);
     listener_->checkWrite(r.recno, old.bytes.data(), r.bytes.data());
   }
-  putRow(r.recno, r.bytes.data());
+  // When the index refuses the change or cannot take it (it took back what it had), or the row
+  // does not reach the disk whole, the old row goes back, so that the table and its tags never
+  // disagree; when even that fails, the index is told that they may.
+  auto putBack = [&] {
+    if (!listener_) return;
+    try {
+      putRow(r.recno, old.bytes.data());
+    } catch (...) {
+      listener_->outOfStep();  // the failure being thrown is what the caller hears of
+    }
+  };
+  try {
+    putRow(r.recno, r.bytes.data());
+  } catch (...) {
+    putBack();
+    throw;
+  }
   modified_ = true;
   if (!listener_) return;
   try {
     listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
   } catch (...) {
-    // The index refused the change or could not take it (and took back what it had): the old
-    // row goes back, so that the table and its tags never disagree.
-    try {
-      putRow(r.recno, old.bytes.data());
-    } catch (...) {
-      // The failure being thrown is what the caller hears of.
-    }
+    putBack();
     throw;
   }
 }
@@ -934,7 +945,12 @@ uint32_t Table::appendRows(std::span<Record> rows) {
       try {
         listener_->rowsAppended(first, images);
       } catch (...) {
-        takeBackAppends(rows, first, autoBefore);
+        try {
+          takeBackAppends(rows, first, autoBefore);
+        } catch (...) {
+          listener_->outOfStep();
+          throw;
+        }
         throw;
       }
     }
@@ -996,7 +1012,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     try {
       takeBackAppends(rows, first, autoBefore);
     } catch (...) {
-      // The failure being thrown is what the caller hears of.
+      listener_->outOfStep();  // the failure being thrown is what the caller hears of
     }
     unlockHeader();
     if (heldRows) file_.unlock(lockAt, lockLength);

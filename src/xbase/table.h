@@ -58,6 +58,9 @@ class RowListener {
   };
   virtual std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) = 0;
   virtual void rowsAppended(uint32_t first, const std::vector<const char*>& rows) = 0;
+  // A row change (or rows appended) that failed could not be taken back from the table: what
+  // is on disk may differ from what the listener holds.
+  virtual void outOfStep() {}
 };
 
 struct CreateOptions {

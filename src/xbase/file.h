@@ -5,7 +5,9 @@
 // and closing one File never drops the locks of another.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +46,51 @@ class File {
   void unlock(uint64_t start, uint64_t len);
   // True when another handle holds a lock that would conflict with this one. Changes nothing.
   bool lockedElsewhere(uint64_t start, uint64_t len, bool exclusive = true) const;
+  // The whole-file BSD lock (flock) other xBase engines on Linux take when they open a table:
+  // shared for a shared open, exclusive for an exclusive one. Non-blocking; true when granted,
+  // and also where the file system has no such locks (the byte-range locks still apply). It
+  // belongs to this handle's open file description and goes when the handle is closed.
+  bool lockWhole(bool exclusive);
 
  private:
+  void writeAll(uint64_t off, const void* buf, size_t n);
+
   int fd_ = -1;
   bool writable_ = false;
   std::string path_;
+};
+
+// A seam for tests of what happens when the disk refuses a write. While a hook is installed,
+// every writeAt() and truncate() asks it first; the hook answers nothing to let the write
+// through, or the number of bytes that reach the file before the write fails with errc::io
+// (0: nothing is written; fewer than asked: a short write). Without a hook a write costs one
+// atomic load.
+class WriteFaults {
+ public:
+  virtual ~WriteFaults() = default;
+  // `size` is the byte count of a write, or 0 for a truncate (whose answer is only fail or not).
+  virtual std::optional<size_t> refuse(const std::string& path, uint64_t offset, size_t size) = 0;
+};
+// Installs `hook` for the whole process (nullptr removes it); the caller keeps it alive.
+void setWriteFaults(WriteFaults* hook);
+
+// The usual plan: counts the writes to files whose path contains `match` (every file when it
+// is empty) and fails write number `failAt` (1-based; 0 never), letting `keep` bytes of it
+// through; with `sticky` every later counted write fails too.
+class FailNthWrite : public WriteFaults {
+ public:
+  explicit FailNthWrite(uint64_t failAt, std::string match = {}, size_t keep = 0, bool sticky = false)
+      : failAt_(failAt), match_(std::move(match)), keep_(keep), sticky_(sticky) {}
+  std::optional<size_t> refuse(const std::string& path, uint64_t offset, size_t size) override;
+  uint64_t writes() const { return seen_; }  // counted writes so far, the failed ones included
+  bool fired() const { return failAt_ != 0 && seen_ >= failAt_; }
+
+ private:
+  uint64_t failAt_;
+  std::string match_;
+  size_t keep_;
+  bool sticky_;
+  uint64_t seen_ = 0;
 };
 
 // Path helpers. Configured folders may use '\' or '/'; a name is matched case-insensitively

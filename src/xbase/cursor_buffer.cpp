@@ -430,10 +430,11 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   };
   try {
     underIndex(*table_, write);
-  } catch (const error& e) {
+  } catch (const std::exception& e) {
+    auto* engine = dynamic_cast<const error*>(&e);
     prepared.ok = false;
-    prepared.failures.push_back(CommitFailure{0, reasonOf(e), e.what()});
-    if (auto undoFailed = takeBack(prepared)) prepared.failures.push_back(*undoFailed);
+    prepared.failures.push_back(CommitFailure{0, engine ? reasonOf(*engine) : CommitFailure::Reason::Io, e.what()});
+    (void)takeBack(prepared);  // a refused undo adds its own failure
     if (current_ > 0) load(current_);
     return false;
   }
@@ -448,7 +449,7 @@ std::optional<CommitFailure> Cursor::takeBack(CommitResult& prepared) {
     undoWrites(prepared.undo);
     prepared.undo = CommitResult::Undo();
     return std::nullopt;
-  } catch (const error& e) {
+  } catch (const std::exception& e) {
     if (prepared.undo.headerHeld) table_->unlockHeader();
     prepared.undo.headerHeld = false;
     commitDamage_ = table_->path() + ": a failed commit could not be taken back (" + e.what() +

@@ -174,57 +174,70 @@ TEST(CommitFaults, AFailedWriteAnywhereLeavesNoTableHalfWritten) {
   TempDir base;
   makeWorkOrders(base.path());
   const std::string before = Site(base.path()).state();
-  std::string after;
-  uint64_t writes = 0;
-  {
-    Site site(base.path());
-    DataSession s;
-    Cursor& orders = s.open(site.dir / "orders.dbf");
-    Cursor& lines = s.open(site.dir / "lines.dbf");
-    typeChanges(orders, lines);
-    xbase::FailNthWrite count(0, site.dir.path());
+  for (bool exclusive : {false, true}) {
+    // Shared, the disk is read through handles of its own; an exclusive handle is the only one.
+    auto state = [&](Site& site, Cursor& orders, Cursor& lines) {
+      return exclusive ? snapshot(orders.table()) + snapshot(lines.table()) : site.state();
+    };
+    auto open = [&](DataSession& s, Site& site, const char* table) -> Cursor& {
+      return s.open(site.dir / table, {}, exclusive);
+    };
+    std::string after;
+    uint64_t writes = 0;
     {
-      Faults on(&count);
-      ASSERT_TRUE(s.commitTogether({&orders, &lines}).empty());
-    }
-    writes = count.writes();
-    after = site.state();
-  }
-  ASSERT_NE(after, before);
-  ASSERT_GE(writes, 6u);  // memos, rows, appends, counts and index pages of both tables
-
-  for (size_t keep : {size_t(0), size_t(3)}) {
-    for (uint64_t n = 1; n <= writes; ++n) {
-      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + ", " +
-                   std::to_string(keep) + " bytes of it kept");
       Site site(base.path());
       DataSession s;
-      Cursor& orders = s.open(site.dir / "orders.dbf");
-      Cursor& lines = s.open(site.dir / "lines.dbf");
+      Cursor& orders = open(s, site, "orders.dbf");
+      Cursor& lines = open(s, site, "lines.dbf");
       typeChanges(orders, lines);
-      xbase::FailNthWrite fault(n, site.dir.path(), keep);
-      std::vector<CommitFailure> failures;
+      xbase::FailNthWrite count(0, site.dir.path());
       {
-        Faults on(&fault);
-        failures = s.commitTogether({&orders, &lines});
+        Faults on(&count);
+        ASSERT_TRUE(s.commitTogether({&orders, &lines}).empty());
       }
-      ASSERT_TRUE(fault.fired());
-      ASSERT_FALSE(failures.empty());
-      EXPECT_EQ(failures.front().reason, CommitFailure::Reason::Io);
-      EXPECT_NE(failures.front().message.find("Cannot write"), std::string::npos) << failures.front().message;
-      EXPECT_EQ(site.state(), before);
-      EXPECT_TRUE(orders.commitDamage().empty()) << orders.commitDamage();
-      EXPECT_TRUE(lines.commitDamage().empty()) << lines.commitDamage();
-
-      // Nothing typed is lost; no lock is left behind; the save goes through when tried again.
-      EXPECT_EQ(orders.pendingRows(), (std::vector<int64_t>{2, -1}));
-      EXPECT_EQ(lines.pendingRows(), (std::vector<int64_t>{3, -1, -2}));
-      ASSERT_TRUE(orders.go(2));
-      EXPECT_EQ(text(orders.get("notes")), "Revised: two culverts instead of one");
-      EXPECT_TRUE(orders.table().lockedRecords().empty());
-      EXPECT_TRUE(lines.table().lockedRecords().empty());
-      EXPECT_TRUE(s.commitTogether({&orders, &lines}).empty());
+      writes = count.writes();
+      after = state(site, orders, lines);
+      s.closeAll();
       EXPECT_EQ(site.state(), after);
+    }
+    ASSERT_NE(after, before);
+    ASSERT_GE(writes, 4u);  // memos and rows, and shared also appends, counts and index pages
+
+    for (size_t keep : {size_t(0), size_t(3)}) {
+      for (uint64_t n = 1; n <= writes; ++n) {
+        SCOPED_TRACE(std::string(exclusive ? "exclusive" : "shared") + ": write " + std::to_string(n) +
+                     " of " + std::to_string(writes) + ", " + std::to_string(keep) + " bytes of it kept");
+        Site site(base.path());
+        DataSession s;
+        Cursor& orders = open(s, site, "orders.dbf");
+        Cursor& lines = open(s, site, "lines.dbf");
+        typeChanges(orders, lines);
+        xbase::FailNthWrite fault(n, site.dir.path(), keep);
+        std::vector<CommitFailure> failures;
+        {
+          Faults on(&fault);
+          failures = s.commitTogether({&orders, &lines});
+        }
+        ASSERT_TRUE(fault.fired());
+        ASSERT_FALSE(failures.empty());
+        EXPECT_EQ(failures.front().reason, CommitFailure::Reason::Io);
+        EXPECT_NE(failures.front().message.find("Cannot write"), std::string::npos) << failures.front().message;
+        EXPECT_EQ(state(site, orders, lines), before);
+        EXPECT_TRUE(orders.commitDamage().empty()) << orders.commitDamage();
+        EXPECT_TRUE(lines.commitDamage().empty()) << lines.commitDamage();
+
+        // Nothing typed is lost; no lock is left behind; the save goes through when tried again.
+        EXPECT_EQ(orders.pendingRows(), (std::vector<int64_t>{2, -1}));
+        EXPECT_EQ(lines.pendingRows(), (std::vector<int64_t>{3, -1, -2}));
+        ASSERT_TRUE(orders.go(2));
+        EXPECT_EQ(text(orders.get("notes")), "Revised: two culverts instead of one");
+        EXPECT_TRUE(orders.table().lockedRecords().empty());
+        EXPECT_TRUE(lines.table().lockedRecords().empty());
+        EXPECT_TRUE(s.commitTogether({&orders, &lines}).empty());
+        EXPECT_EQ(state(site, orders, lines), after);
+        s.closeAll();
+        EXPECT_EQ(site.state(), after);
+      }
     }
   }
 }
@@ -246,7 +259,8 @@ TEST(CommitFaults, AnUndoTheDiskRefusesIsReportedAsDamage) {
     Faults on(&fault);
     failures = s.commitTogether({&orders, &lines});
   }
-  ASSERT_GE(failures.size(), 2u);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].message.find("Cannot write"), std::string::npos) << failures[0].message;
   EXPECT_NE(failures[1].message.find("could not be taken back"), std::string::npos) << failures[1].message;
   EXPECT_NE(lines.commitDamage().find("lines.dbf"), std::string::npos);
   EXPECT_TRUE(orders.commitDamage().empty());

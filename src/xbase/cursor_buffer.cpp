@@ -21,11 +21,13 @@
 //     write-back began, or an exclusive cache holds the change). Every row stays pending and
 //     locked for the commit until the caller abandons it, so the user can try again.
 //  4. Written. Every cursor of the commit is written (applyTogether writes the next cursor only
-//     after the one before it succeeded). A failure in a later cursor takes back the cursors
-//     written before it, last first, the same way; their appended rows are cut off only when
-//     they are still the last rows of the table (the header lock is let go between cursors, so
-//     that two work areas of one table can append in one commit) and are marked deleted
-//     otherwise.
+//     after the one before it succeeded); each keeps its record locks and the header lock of its
+//     appends. A failure in a later cursor takes back the cursors written before it, last
+//     first, the same way. Two work areas of one table in one commit: the earlier one lets go
+//     of the header for the later one's appends, and its own appended rows are then cut off
+//     only when they are still the table's last rows once the later ones are gone (a peer may
+//     have appended in between); otherwise they are marked deleted, and their candidate keys
+//     stay taken until the table is packed.
 //  5. Finished (finishCommit). The rows are no longer pending, their locks go, new rows get
 //     their record numbers.
 //
@@ -438,8 +440,8 @@ bool Cursor::writeCommit(CommitResult& prepared) {
     if (current_ > 0) load(current_);
     return false;
   }
-  if (u.headerHeld) table_->unlockHeader();
-  u.headerHeld = false;
+  // The header lock stays until the commit is finished or taken back: no peer appends after
+  // these rows meanwhile, so an undo can still cut them off.
   for (size_t i = 0; i < newIds.size(); ++i) u.newRows.emplace_back(newIds[i], newRecords[i].recno);
   return true;
 }
@@ -470,14 +472,15 @@ void Cursor::undoWrites(CommitResult::Undo& u) {
       table_->write(before);
     }
     if (u.appending) {
+      const bool heldThroughout = u.headerHeld || table_->headerLocked() || table_->exclusive();
       if (!table_->exclusive() && !table_->headerLocked()) {
         if (!lockHeaderWaiting(*table_))
           throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
         u.headerHeld = true;
       }
-      // Cut off when the append itself failed (the header lock was held from before the count
-      // was read) or its rows are still the table's last; marked deleted otherwise.
-      if (u.newRows.empty() || table_->refreshCount() == u.countBefore + u.appendCount) {
+      // Cut off when the header lock was held from before the count was read, or the rows are
+      // still the table's last; marked deleted otherwise.
+      if (heldThroughout || table_->refreshCount() == u.countBefore + u.appendCount) {
         table_->dropRowsAfter(u.countBefore);
       } else {
         for (const auto& row : u.newRows) table_->markDeleted(row.second, true);
@@ -490,6 +493,7 @@ void Cursor::undoWrites(CommitResult::Undo& u) {
 }
 
 void Cursor::finishCommit(CommitResult& prepared) {
+  if (prepared.undo.headerHeld) table_->unlockHeader();
   int64_t stayOn = current_;
   for (int64_t recno : prepared.rows) {
     auto it = pending_.find(recno);
@@ -522,7 +526,18 @@ void Cursor::applyCommit(CommitResult& prepared) {
 std::vector<CommitFailure> Cursor::applyTogether(const std::vector<Cursor*>& cursors,
                                                  std::vector<CommitResult>& prepared) {
   size_t failed = 0;
-  while (failed < cursors.size() && cursors[failed]->writeCommit(prepared[failed])) ++failed;
+  for (; failed < cursors.size(); ++failed) {
+    // Two work areas of one table: the earlier lets go of the header for the later one's
+    // appends (these come after its own rows, and an undo takes them back first).
+    for (size_t j = 0; j < failed; ++j) {
+      CommitResult::Undo& earlier = prepared[j].undo;
+      if (earlier.headerHeld && cursors[j]->table().path() == cursors[failed]->table().path()) {
+        cursors[j]->table().unlockHeader();
+        earlier.headerHeld = false;
+      }
+    }
+    if (!cursors[failed]->writeCommit(prepared[failed])) break;
+  }
   if (failed == cursors.size()) {
     for (size_t i = 0; i < cursors.size(); ++i) cursors[i]->finishCommit(prepared[i]);
     return {};

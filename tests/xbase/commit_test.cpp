@@ -274,3 +274,53 @@ TEST(CommitFaults, AnUndoTheDiskRefusesIsReportedAsDamage) {
   EXPECT_EQ(text(t->get(3, 2)), "9");
   EXPECT_TRUE(t->index().verify().empty());
 }
+
+// Two work areas of one table appending in one commit: the second's appends do not wait for
+// the first's header lock, and a failure in either takes both back.
+TEST(CommitFaults, TwoWorkAreasOfOneTableAppendTogetherOrNotAtAll) {
+  TempDir base;
+  makeWorkOrders(base.path());
+  const std::string before = Site(base.path()).state();
+  auto type = [](Cursor& c, const char* wo) {
+    c.setBuffering(Buffering::OptimisticTable);
+    c.appendBlank();
+    c.replace("wo", Value::character(wo));
+    c.replace("notes", Value::character(std::string("Order ") + wo));
+  };
+  std::string after;
+  uint64_t writes = 0;
+  {
+    Site site(base.path());
+    DataSession s;
+    Cursor& a = s.open(site.dir / "orders.dbf");
+    Cursor& b = s.open(site.dir / "orders.dbf", "again");
+    type(a, "W5");
+    type(b, "W6");
+    xbase::FailNthWrite count(0, site.dir.path());
+    {
+      Faults on(&count);
+      auto failures = s.commitTogether({&a, &b});
+      ASSERT_TRUE(failures.empty()) << failures.front().message;
+    }
+    writes = count.writes();
+    after = site.state();
+  }
+  EXPECT_NE(after.find("4 |W5|0|Order W5\n5 |W6|0|Order W6\n"), std::string::npos) << after;
+  for (uint64_t n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+    Site site(base.path());
+    DataSession s;
+    Cursor& a = s.open(site.dir / "orders.dbf");
+    Cursor& b = s.open(site.dir / "orders.dbf", "again");
+    type(a, "W5");
+    type(b, "W6");
+    xbase::FailNthWrite fault(n, site.dir.path());
+    {
+      Faults on(&fault);
+      EXPECT_FALSE(s.commitTogether({&a, &b}).empty());
+    }
+    EXPECT_EQ(site.state(), before);
+    EXPECT_TRUE(s.commitTogether({&a, &b}).empty());
+    EXPECT_EQ(site.state(), after);
+  }
+}

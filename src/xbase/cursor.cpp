@@ -204,7 +204,10 @@ void Cursor::leaveRow() {
   CommitResult r = tableUpdate(false, false);
   if (!r.ok) {
     const auto& f = r.failures.front();
-    throw error(f.reason == CommitFailure::Reason::InUse ? errc::lock_failed : errc::value, f.message);
+    throw error(f.reason == CommitFailure::Reason::InUse ? errc::lock_failed
+                : f.reason == CommitFailure::Reason::Io  ? errc::io
+                                                         : errc::value,
+                f.message);
   }
 }
 

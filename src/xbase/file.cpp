@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,7 +173,29 @@ bool File::lockedElsewhere(uint64_t start, uint64_t len, bool exclusive) const {
   return fl.l_type != F_UNLCK;
 }
 
+namespace {
+
+// Network file systems on which the kernel turns flock into a byte-range lock over the whole
+// file (NFS, and SMB since Linux 5.5): there it would collide with the record locks of every
+// other user, so the byte-range scheme stands alone.
+bool flockIsByteRange(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969ul:      // NFS
+    case 0xFF534D42ul:  // CIFS
+    case 0xFE534D42ul:  // SMB2
+    case 0x517Bul:      // SMB
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool File::lockWhole(bool exclusive) {
+  if (flockIsByteRange(fd_)) return true;
   if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
   if (errno == EWOULDBLOCK) return false;
   if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;

@@ -112,6 +112,24 @@ TEST_F(Saving, ALockedRowWritesNothingAnywhereAndKeepsEveryChange) {
   EXPECT_EQ(descript("projprio", 1), "Header");
 }
 
+// Another user's shorter memo goes into the blocks of the old one, keeping its pointer: the
+// text read is what tells that it changed.
+TEST_F(Saving, AMemoRewrittenInPlaceByAnotherUserIsAskedAbout) {
+  site.table("sign", {{{"sign_id", text("S1")}, {"notes", text("Faded; replace in spring, both posts leaning")}}});
+  xbase::Cursor& c = open("sign");
+  ASSERT_TRUE(c.go(1));
+  c.get("notes");  // shown to the user
+  auto other = site.other("sign");
+  std::string row = other->read(1).bytes;
+  other->replace(1, other->fieldIndex("notes"), text("Replaced"));
+  ASSERT_EQ(other->read(1).bytes, row);
+  c.replace("notes", text("Faded; replace in spring"));
+  site.notifier.answers = {runtime::Answer::No};
+  EXPECT_FALSE(save());
+  EXPECT_EQ(texts(), std::vector<std::string>{formclasses::kOverwriteQuestion});
+  EXPECT_EQ(site.field("sign", 1, "notes"), "Replaced");
+}
+
 TEST_F(Saving, AFailedWriteInTheSecondTableLeavesTheFirstUnsaved) {
   xbase::Cursor& p = open("projprio");
   xbase::Cursor& t = open("projtype");

@@ -400,7 +400,7 @@ Value Cursor::get(int field) const {
     }
   }
   Value v = table_->get(row_, field);
-  if (current_ > 0 && table_->field(field).isMemo()) noteMemo(field, v);
+  if (current_ > 0 && buffering_ != Buffering::None && table_->field(field).isMemo()) noteMemo(field, v);
   return v;
 }
 

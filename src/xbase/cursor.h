@@ -7,8 +7,9 @@
 // says so in any order.
 //
 // Buffering keeps, for every pending row, the row as it was read (OLDVAL), its memo texts as
-// read, and the changed field values; CURVAL reads the disk. Commit locks and compares before it writes (prepare, then
-// apply), so that several cursors can be committed together or not at all.
+// read, and the changed field values; CURVAL reads the disk. Commit locks and compares before
+// it writes (prepare, then apply), so that several cursors can be committed together or not at
+// all.
 #pragma once
 
 #include <cstdint>

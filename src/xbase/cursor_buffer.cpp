@@ -83,7 +83,8 @@ Cursor::Pending& Cursor::pendingWrite() {
   // The memos as the user saw them: read since the row was loaded, or now.
   for (int i = 0; i < table_->fieldCount(); ++i) {
     if (!table_->field(i).isMemo() || current_ < 0) continue;
-    auto seen = std::find_if(seenMemos_.begin(), seenMemos_.end(), [i](const MemoRead& m) { return m.field == i; });
+    auto seen = std::find_if(seenMemos_.begin(), seenMemos_.end(),
+                             [i](const MemoRead& m) { return m.field == i; });
     p.memosRead.push_back(seen != seenMemos_.end() ? *seen : readMemo(row_.bytes.data(), i));
   }
   return addPending(current_, std::move(p));
@@ -435,7 +436,8 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   } catch (const std::exception& e) {
     auto* engine = dynamic_cast<const error*>(&e);
     prepared.ok = false;
-    prepared.failures.push_back(CommitFailure{0, engine ? reasonOf(*engine) : CommitFailure::Reason::Io, e.what()});
+    CommitFailure::Reason why = engine ? reasonOf(*engine) : CommitFailure::Reason::Io;
+    prepared.failures.push_back(CommitFailure{0, why, e.what()});
     (void)takeBack(prepared);  // a refused undo adds its own failure
     if (current_ > 0) load(current_);
     return false;

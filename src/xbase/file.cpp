@@ -197,10 +197,15 @@ bool flockIsByteRange(int fd) {
 
 bool File::lockWhole(bool exclusive) {
   if (flockIsByteRange(fd_)) return true;
-  if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
-  if (errno == EWOULDBLOCK) return false;
-  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
-  throw error(errc::io, sysMessage("Cannot lock", path_));
+  for (int tries = 0;; ++tries) {
+    if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+    if (errno != EWOULDBLOCK) throw error(errc::io, sysMessage("Cannot lock", path_));
+    // A peer's probe for holders (Table::openElsewhere) holds it for a moment only.
+    if (tries == 5) return false;
+    ::usleep(1000);
+  }
 }
 
 std::string normalizeSeparators(std::string_view path) {

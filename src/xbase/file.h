@@ -47,10 +47,10 @@ class File {
   // True when another handle holds a lock that would conflict with this one. Changes nothing.
   bool lockedElsewhere(uint64_t start, uint64_t len, bool exclusive = true) const;
   // The whole-file BSD lock (flock) other xBase engines on Linux take when they open a table:
-  // shared for a shared open, exclusive for an exclusive one. Non-blocking; true when granted,
-  // and also where the file system has no such locks or makes byte-range locks of them (NFS,
-  // SMB: the byte-range locks alone apply there). It belongs to this handle's open file
-  // description and goes when the handle is closed.
+  // shared for a shared open, exclusive for an exclusive one. A refusal is tried again for a
+  // few milliseconds, no longer. True when granted, and also where the file system has no such
+  // locks or makes byte-range locks of them (NFS, SMB: the byte-range locks alone apply there).
+  // It belongs to this handle's open file description and goes when the handle is closed.
   bool lockWhole(bool exclusive);
 
  private:

@@ -11,6 +11,7 @@
 
 #include "cdx_format.h"
 #include "error.h"
+#include "file.h"
 
 namespace xbase {
 
@@ -134,13 +135,20 @@ void CdxJournal::readMarks(uint8_t* out) const {
 }
 
 void CdxJournal::put(uint64_t off, const void* buf, size_t n) {
+  // Journal writes fail in tests the way the table's and the index's do.
+  const std::optional<size_t> keep = writeFault(path_, off, n);
+  const size_t len = keep ? *keep : n;
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
-  while (done < n) {
-    ssize_t w = ::pwrite(fd_, p + done, n - done, off_t(off + done));
+  while (done < len) {
+    ssize_t w = ::pwrite(fd_, p + done, len - done, off_t(off + done));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) throw error(errc::io, sysMessage("Cannot write the index journal", path_));
     done += size_t(w);
+  }
+  if (keep) {
+    errno = EIO;
+    throw error(errc::io, sysMessage("Cannot write the index journal", path_));
   }
 }
 

@@ -128,11 +128,7 @@ std::vector<CommitFailure> DataSession::commitTogether(const std::vector<Cursor*
     for (Cursor* c : cursors) c->abandonCommit();
     return failures;
   }
-  for (size_t i = 0; i < cursors.size(); ++i) {
-    cursors[i]->applyCommit(prepared[i]);
-    for (auto& f : prepared[i].failures) failures.push_back(f);
-  }
-  return failures;
+  return Cursor::applyTogether(cursors, prepared);
 }
 
 }  // namespace xbase

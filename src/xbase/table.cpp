@@ -121,7 +121,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     }
   }
   t->exclusive_ = options.exclusive;
-  if (!t->file_.lock(kShareLockOffset, 1, options.exclusive)) {
+  // The byte-range lock for engines of the FoxPro scheme, the whole-file BSD lock for those
+  // that take that instead.
+  if (!t->file_.lock(kShareLockOffset, 1, options.exclusive) || !t->file_.lockWhole(options.exclusive)) {
     throw error(errc::in_use, options.exclusive
                                   ? "File is in use by another user: " + found
                                   : "File is open exclusively by another user: " + found);
@@ -368,7 +370,9 @@ bool Table::openElsewhere(const std::string& path) {
   std::string found = findFileNoCase(path);
   if (found.empty()) return false;
   File f(found, File::Mode::Read);
-  return f.lockedElsewhere(kShareLockOffset, 1, true);
+  if (f.lockedElsewhere(kShareLockOffset, 1, true)) return true;
+  // A holder of the BSD lock alone shows only to a try; the probe is let go at once.
+  return !f.lockWhole(true);
 }
 
 void Table::copyFiles(const std::string& src, const std::string& dest) {

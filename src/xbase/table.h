@@ -7,7 +7,9 @@
 //
 // Sharing: every handle holds a lock on byte 0x7FFFFFFF of the table file, shared for a shared
 // open and exclusive for an exclusive one, so an exclusive open fails while any other handle has
-// the table open and a shared open fails while one holds it exclusively. Record, header and file
+// the table open and a shared open fails while one holds it exclusively. It also holds the BSD
+// whole-file lock (flock) of the same kind, as other xBase engines on Linux do, so that those
+// engines and this one exclude each other the same way. Record, header and file
 // locks sit at the FoxPro offsets (the VFP scheme for VFP tables and tables with a structural
 // index, the FoxPro 2.x scheme otherwise), are tried once and belong to the handle.
 //
@@ -172,6 +174,11 @@ class Table {
   uint32_t append(Record& r);
   uint32_t appendRows(std::span<Record> rows);
   uint32_t appendBlank();
+  // Takes back the rows appended after the first `count`: the header count first, then the file
+  // is cut after them (rows an exclusive handle has not written yet are dropped). Only for the
+  // undo of a failed commit by the handle that appended them, holding the header lock since
+  // before the append (or the table exclusively); the index is the caller's to put right.
+  void dropRowsAfter(uint32_t count);
   void replace(uint32_t recno, int field, const Value& v);
   void markDeleted(uint32_t recno, bool deleted);
 
@@ -181,6 +188,7 @@ class Table {
   bool recordLocked(uint32_t recno) const;  // by this handle
   bool lockHeader();
   void unlockHeader();
+  bool headerLocked() const { return headerLocked_; }
   bool lockFile();
   bool fileLocked() const { return fileLocked_; }
   void unlockAll();  // releases the file lock, the header lock and every record lock

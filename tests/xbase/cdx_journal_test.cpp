@@ -14,6 +14,7 @@
 #include "xbase/cdx_index.h"
 #include "xbase/cdx_journal.h"
 #include "xbase/error.h"
+#include "xbase/file.h"
 #include "xbase/table.h"
 
 namespace {
@@ -311,6 +312,29 @@ TEST(CdxJournal, AChangeATagCannotTakeIsTakenBackWithoutARebuild) {
   EXPECT_EQ(t->read(7).bytes, before.bytes);
   EXPECT_FALSE(t->index().verify().empty());
   EXPECT_TRUE(t->index().notices().empty());
+}
+
+// The same change when the disk then refuses the old row back: the table holds the change and
+// the tag does not, so the tags are rebuilt at the next access.
+TEST(CdxJournal, AChangeThatFailsHalfWayIsMendedAtTheNextAccess) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  damageNameLeaf(dir);
+  auto t = Table::open(path);
+  Table::Record r = t->read(7);
+  t->set(r, kName, Value::character("MOVED"));
+  t->set(r, kAmount, Value::number(Decimal(int64_t(6))));
+  xbase::FailNthWrite putBack(2, "roads.dbf");
+  xbase::setWriteFaults(&putBack);
+  EXPECT_THROW(t->write(r), xbase::error);  // the row is on disk, the NAME tag could not follow
+  xbase::setWriteFaults(nullptr);
+  ASSERT_TRUE(putBack.fired());
+  EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
+  ASSERT_EQ(t->index().notices().size(), 1u);
+  EXPECT_NE(t->index().notices()[0].find("could not be completed"), std::string::npos);
+  CdxCursor names(t->index(), "NAME");
+  ASSERT_TRUE(names.seek(Value::character("MOVED")));
+  EXPECT_EQ(names.recno(), 7u);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include "common/peer.h"
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "test_util.h"
 #include "xbase/cdx_index.h"
+#include "xbase/cdx_journal.h"
 #include "xbase/error.h"
 #include "xbase/file.h"
 #include "xbase/session.h"
@@ -237,6 +239,9 @@ TEST(CommitFaults, AFailedWriteAnywhereLeavesNoTableHalfWritten) {
         EXPECT_EQ(state(site, orders, lines), after);
         s.closeAll();
         EXPECT_EQ(site.state(), after);
+        // No mark is left in the indexes' journals for a later opener to rebuild from.
+        for (const char* cdx : {"orders.cdx", "lines.cdx"})
+          EXPECT_FALSE(std::filesystem::exists(xbase::CdxJournal::pathFor(site.dir / cdx))) << cdx;
       }
     }
   }

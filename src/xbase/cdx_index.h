@@ -32,8 +32,9 @@
 // A process that dies part-way through a change (killed, crashed) leaves its mark in the
 // index's journal (cdx_journal.h); the next handle to use the index, at open or at its next
 // access in shared use, rebuilds every tag from the table before anything reads or changes
-// them, and says so in notices(). A handle whose own change failed half-way does the same at
-// its next access.
+// them, and says so in notices(). A handle whose own change failed half-way (a write-back cut
+// short, or a failed row change the table could not take back) does the same at its next
+// access.
 //
 // Appends in shared use: append() holds the index lock from before the new row is on disk
 // until its keys are in, so a peer that changes the new row at once finds its old keys to

@@ -337,4 +337,22 @@ TEST(CdxJournal, AChangeThatFailsHalfWayIsMendedAtTheNextAccess) {
   EXPECT_EQ(names.recno(), 7u);
 }
 
+// A row the disk takes only part of goes back whole, so the tags still match it.
+TEST(CdxJournal, ARowCutShortOnTheDiskIsPutBack) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  auto t = Table::open(path);
+  const Table::Record before = t->read(7);
+  Table::Record r = before;
+  t->set(r, kName, Value::character("MOVED"));
+  xbase::FailNthWrite cut(1, "roads.dbf", 3);
+  xbase::setWriteFaults(&cut);
+  EXPECT_THROW(t->write(r), xbase::error);
+  xbase::setWriteFaults(nullptr);
+  ASSERT_TRUE(cut.fired());
+  EXPECT_EQ(t->read(7).bytes, before.bytes);
+  EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
+  EXPECT_TRUE(t->index().notices().empty());
+}
+
 }  // namespace

@@ -126,6 +126,10 @@ class CdxIndex : public RowListener {
 
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
+  // The table's rows are about to change without the index hearing of it, and reindex() follows
+  // (the undo of a failed commit): the journal is marked first, so that a process that dies
+  // before the rebuild leaves it to the next user of the index. The rebuild clears the mark.
+  void changingPastIndex();
   // Writes cached changes (exclusive use).
   void flush();
 

@@ -44,6 +44,10 @@ bool CdxIndex::rowChangeStarts() {
   return false;
 }
 
+void CdxIndex::changingPastIndex() {
+  if (journal_) journal_->mark();
+}
+
 void CdxIndex::outOfStep() {
   suspect_ = true;
   try {

@@ -468,6 +468,7 @@ std::optional<CommitFailure> Cursor::takeBack(CommitResult& prepared) {
 }
 
 void Cursor::undoWrites(CommitResult::Undo& u) {
+  if (u.indexTouched && table_->indexOpen()) table_->index().changingPastIndex();
   {
     Unlistened raw(*table_);
     for (auto it = u.rows.rbegin(); it != u.rows.rend(); ++it) {

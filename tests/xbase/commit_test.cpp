@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "test_util.h"
@@ -245,6 +246,47 @@ TEST(CommitFaults, AFailedWriteAnywhereLeavesNoTableHalfWritten) {
       }
     }
   }
+}
+
+// The undo writes the earlier table's rows back past its index and then rebuilds the index: a
+// process that dies in between must leave a mark for the next opener to rebuild from.
+TEST(CommitFaults, AnUndoMarksTheJournalBeforeItWritesPastTheIndex) {
+  TempDir base;
+  makeWorkOrders(base.path());
+  Site site(base.path());
+  const std::string before = site.state();
+  // Fails the first write to lines.dbf; at the next write to orders.dbf (the undo's first),
+  // looks at the orders index's journal.
+  struct Watch : xbase::WriteFaults {
+    std::string ordersIndex;
+    bool failed = false;
+    std::optional<bool> markedAtUndo;
+    std::optional<size_t> refuse(const std::string& path, uint64_t, size_t) override {
+      if (!failed && path.find("lines.dbf") != std::string::npos) {
+        failed = true;
+        return 0;
+      }
+      if (failed && !markedAtUndo && path.find("orders.dbf") != std::string::npos) {
+        auto j = xbase::CdxJournal::open(ordersIndex, false);
+        markedAtUndo = j && j->othersMarked();
+      }
+      return std::nullopt;
+    }
+  } watch;
+  watch.ordersIndex = site.dir / "orders.cdx";
+  DataSession s;
+  Cursor& orders = s.open(site.dir / "orders.dbf");
+  Cursor& lines = s.open(site.dir / "lines.dbf");
+  typeChanges(orders, lines);
+  {
+    Faults on(&watch);
+    EXPECT_FALSE(s.commitTogether({&orders, &lines}).empty());
+  }
+  ASSERT_TRUE(watch.markedAtUndo.has_value());
+  EXPECT_TRUE(*watch.markedAtUndo);
+  EXPECT_EQ(site.state(), before);
+  s.closeAll();
+  EXPECT_FALSE(std::filesystem::exists(xbase::CdxJournal::pathFor(site.dir / "orders.cdx")));
 }
 
 // When the disk refuses the undo as well, the table says it may hold part of the change; the

@@ -19,8 +19,10 @@
 //     cut off by restoring the count and the file's end, and the index discarded when nothing
 //     of it reached the file, or rebuilt from the restored rows when something may have (a row
 //     was written: a failure later under the hold still writes back the keys of the rows
-//     written before it; or an exclusive cache holds the change). Every row stays pending and
-//     locked for the commit until the caller abandons it, so the user can try again.
+//     written before it; or an exclusive cache holds the change). The index's journal is
+//     marked before the rows go back, so a process dying before the rebuild leaves the tags to
+//     the next user of the index. Every row stays pending and locked for the commit until the
+//     caller abandons it, so the user can try again.
 //  4. Written. Every cursor of the commit is written (applyTogether writes the next cursor only
 //     after the one before it succeeded); each keeps its record locks and the header lock of its
 //     appends. A failure in a later cursor takes back the cursors written before it, last

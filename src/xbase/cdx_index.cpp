@@ -81,6 +81,8 @@ CdxIndex::~CdxIndex() {
       // The table's buffered rows go too: the mark stays until both files agree.
       if (writable_) writable_->flush();
       settle();
+    } else if (file_) {
+      settle();  // a mark whose clearing failed, with nothing left out of step
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: index changes were lost on closing: %s\n", path_.c_str(), e.what());

@@ -237,6 +237,31 @@ TEST(CdxJournal, WorkThatEndsNormallyLeavesNoMark) {
   }
 }
 
+// A mark whose clearing the disk refused, after a check that changed nothing, is cleared when
+// the handle closes: the next opener has nothing to rebuild.
+TEST(CdxJournal, AMarkLeftByAFailedClearingGoesAtClose) {
+  TempDir dir;
+  const std::string path = makeTable(dir);
+  auto t = Table::open(path);
+  CdxIndex& ix = t->index();
+  Table::Record r = t->read(2);
+  t->set(r, kName, Value::character("NEVER"));
+  xbase::FailNthWrite clearing(2, "roads.cdj");  // the mark, then its clearing
+  xbase::setWriteFaults(&clearing);
+  EXPECT_THROW(
+      {
+        CdxIndex::Hold hold(ix);
+        ix.checkWrite(2, t->read(2).bytes.data(), r.bytes.data());
+      },
+      xbase::error);
+  xbase::setWriteFaults(nullptr);
+  ASSERT_TRUE(clearing.fired());
+  t->close();
+  EXPECT_FALSE(xbase::fileExists(dir / "roads.cdj"));
+  t = Table::open(path);
+  EXPECT_EQ(t->warnings(), std::vector<std::string>{});
+}
+
 // The tag definitions as the directory lists them: names and header images.
 CdxJournal::Catalog catalogOf(const std::string& cdx) {
   std::string bytes = testutil::readFile(cdx);

@@ -968,10 +968,12 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     if (takeHeader) file_.unlock(headerLockOffset(), 1);
   };
   uint32_t first = 0;
+  bool counted = false;
   try {
     uint8_t b[4];
     file_.readExact(4, b, 4, "table header");
     count_ = le32(b);
+    counted = true;
     if (autoinc) {
       // Re-read the descriptors: another user may have advanced them.
       for (size_t idx = 0; idx < fields_.size(); ++idx) {
@@ -998,6 +1000,16 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     count_ += n;
     writeHeaderCount();
   } catch (...) {
+    // Rows (or a count) that did not all reach the disk are not the table's: the count, in
+    // memory and in the header, and the file's end go back.
+    if (counted) {
+      try {
+        const uint32_t before = first ? first - 1 : count_;
+        takeBackAppends(rows, before + 1, autoBefore);
+      } catch (...) {
+        // The failure being thrown is what the caller hears of.
+      }
+    }
     unlockHeader();
     throw;
   }

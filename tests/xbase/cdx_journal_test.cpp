@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "test_util.h"
@@ -378,6 +379,39 @@ TEST(CdxJournal, ARowCutShortOnTheDiskIsPutBack) {
   EXPECT_EQ(t->read(7).bytes, before.bytes);
   EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
   EXPECT_TRUE(t->index().notices().empty());
+}
+
+// Appended rows whose bytes or count the disk refuses (or takes only part of) leave the table
+// as it was: the count, the file's end and the tags.
+TEST(CdxJournal, AnAppendTheDiskRefusesLeavesTheTableAsItWas) {
+  const struct {
+    const char* what;
+    uint64_t write;  // of roads.dbf: 1 the rows, 2 the count
+    size_t keep;
+  } cases[] = {{"rows refused", 1, 0}, {"rows cut short", 1, 40}, {"count refused", 2, 0}, {"count cut short", 2, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = makeTable(dir);
+    auto t = Table::open(path);
+    const auto size = std::filesystem::file_size(path);
+    std::vector<Table::Record> rows(2, t->blankRecord());
+    for (int i = 0; i < 2; ++i) t->set(rows[i], kId, Value::integer(90 + i));
+    xbase::FailNthWrite fault(c.write, "roads.dbf", c.keep);
+    xbase::setWriteFaults(&fault);
+    EXPECT_THROW(t->appendRows(rows), xbase::error);
+    xbase::setWriteFaults(nullptr);
+    ASSERT_TRUE(fault.fired());
+    EXPECT_EQ(t->recordCount(), 40u);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
+    EXPECT_EQ(t->appendRows(rows), 41u);
+    t.reset();
+    t = Table::open(path);
+    EXPECT_EQ(t->recordCount(), 42u);
+    EXPECT_EQ(t->index().recordsInOrder("ID").size(), 42u);
+    EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

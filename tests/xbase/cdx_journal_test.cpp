@@ -1,6 +1,7 @@
 // A process that dies part-way through a change leaves a mark in the index's journal; the
 // next user of the index rebuilds the tags before anything uses them and says so, and work
-// that ends normally leaves neither a mark nor a journal file behind.
+// that ends normally leaves neither a mark nor a journal file behind. A change that fails is
+// taken back from the table, so nothing needs a rebuild; one that cannot be taken back gets one.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

@@ -415,9 +415,13 @@ void Table::flush() {
   if (!file_.isOpen()) return;
   flushAppends();
   if (modified_ && file_.writable()) {
-    Ymd d = today();
-    uint8_t b[3] = {uint8_t(d.year % 100), uint8_t(d.month), uint8_t(d.day)};
-    file_.writeAt(1, b, 3);
+    if (exclusive_) {
+      writeHeaderCount();  // the count too: the one after the appended rows may have failed
+    } else {
+      Ymd d = today();
+      uint8_t b[3] = {uint8_t(d.year % 100), uint8_t(d.month), uint8_t(d.day)};
+      file_.writeAt(1, b, 3);
+    }
     modified_ = false;
   }
   // The rows first, then the index pages that point at them.
@@ -1066,8 +1070,15 @@ uint32_t Table::appendBlank() {
 
 void Table::flushAppends() {
   if (pendingAppends_.empty()) return;
+  // The buffer stays as it was when the rows cannot be written, so that a later flush (or more
+  // appended rows) finds them in place; a count that cannot be written is written by flush().
   pendingAppends_.push_back('\x1A');
-  file_.writeAt(recordOffset(pendingFirst_), pendingAppends_.data(), pendingAppends_.size());
+  try {
+    file_.writeAt(recordOffset(pendingFirst_), pendingAppends_.data(), pendingAppends_.size());
+  } catch (...) {
+    pendingAppends_.pop_back();
+    throw;
+  }
   pendingAppends_.clear();
   writeHeaderCount();
 }

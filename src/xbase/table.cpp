@@ -940,25 +940,35 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
-    for (Record& r : rows) {
-      if (autoinc) numberAutoinc(r);
-      if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
-      pendingAppends_.append(r.bytes);
-      r.recno = ++count_;
-      if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
+    // Rows the disk refuses (a full buffer is written on the way) or the index cannot take
+    // leave the table again.
+    auto takeBack = [&] {
+      try {
+        takeBackAppends(rows, first, autoBefore);
+      } catch (...) {
+        if (listener_) listener_->outOfStep();
+        throw;
+      }
+    };
+    try {
+      for (Record& r : rows) {
+        if (autoinc) numberAutoinc(r);
+        if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
+        pendingAppends_.append(r.bytes);
+        r.recno = ++count_;
+        if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
+      }
+      if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
+    } catch (...) {
+      takeBack();
+      throw;
     }
-    if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
     modified_ = true;
     if (listener_) {
       try {
         listener_->rowsAppended(first, images);
       } catch (...) {
-        try {
-          takeBackAppends(rows, first, autoBefore);
-        } catch (...) {
-          listener_->outOfStep();
-          throw;
-        }
+        takeBack();
         throw;
       }
     }

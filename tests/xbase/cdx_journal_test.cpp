@@ -387,17 +387,21 @@ TEST(CdxJournal, ARowCutShortOnTheDiskIsPutBack) {
 TEST(CdxJournal, AnAppendTheDiskRefusesLeavesTheTableAsItWas) {
   const struct {
     const char* what;
+    bool exclusive;
+    uint32_t rows;   // exclusive: enough to fill the handle's buffer, which is written on the way
     uint64_t write;  // of roads.dbf: 1 the rows, 2 the count
     size_t keep;
-  } cases[] = {{"rows refused", 1, 0}, {"rows cut short", 1, 40}, {"count refused", 2, 0}, {"count cut short", 2, 5}};
+  } cases[] = {{"rows refused", false, 2, 1, 0},      {"rows cut short", false, 2, 1, 40},
+               {"count refused", false, 2, 2, 0},     {"count cut short", false, 2, 2, 5},
+               {"exclusive, rows refused", true, 50000, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string path = makeTable(dir);
-    auto t = Table::open(path);
+    auto t = Table::open(path, Table::Options{c.exclusive, false});
     const auto size = std::filesystem::file_size(path);
-    std::vector<Table::Record> rows(2, t->blankRecord());
-    for (int i = 0; i < 2; ++i) t->set(rows[i], kId, Value::integer(90 + i));
+    std::vector<Table::Record> rows(c.rows, t->blankRecord());
+    for (uint32_t i = 0; i < c.rows; ++i) t->set(rows[i], kId, Value::integer(int32_t(90 + i)));
     xbase::FailNthWrite fault(c.write, "roads.dbf", c.keep);
     xbase::setWriteFaults(&fault);
     EXPECT_THROW(t->appendRows(rows), xbase::error);
@@ -409,8 +413,8 @@ TEST(CdxJournal, AnAppendTheDiskRefusesLeavesTheTableAsItWas) {
     EXPECT_EQ(t->appendRows(rows), 41u);
     t.reset();
     t = Table::open(path);
-    EXPECT_EQ(t->recordCount(), 42u);
-    EXPECT_EQ(t->index().recordsInOrder("ID").size(), 42u);
+    EXPECT_EQ(t->recordCount(), 40u + c.rows);
+    EXPECT_EQ(t->index().recordsInOrder("ID").size(), 40u + c.rows);
     EXPECT_EQ(t->index().verify(), std::vector<std::string>{});
   }
 }

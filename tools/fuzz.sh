@@ -5,7 +5,7 @@
 # kept in FUZZ_FINDINGS.
 #
 #   FUZZ_SECONDS   seconds per target (default 30)
-#   FUZZ_TARGETS   targets to run (default "fuzz_table fuzz_memo fuzz_mem")
+#   FUZZ_TARGETS   targets to run (default "fuzz_table fuzz_memo fuzz_mem fuzz_cdx")
 #   FUZZ_FINDINGS  folder for crashing inputs (default build/fuzz/findings)
 #   FUZZ_FIXTURES  folder of fixture files (default ../shared/fixtures beside the checkout)
 #   FUZZ_CORPUS    folder to keep the corpus in between runs (default: a temporary folder)
@@ -13,7 +13,7 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-30}
-targets=${FUZZ_TARGETS:-"fuzz_table fuzz_memo fuzz_mem"}
+targets=${FUZZ_TARGETS:-"fuzz_table fuzz_memo fuzz_mem fuzz_cdx"}
 findings=${FUZZ_FINDINGS:-$repo/build/fuzz/findings}
 
 fixtures=${FUZZ_FIXTURES:-}
@@ -38,7 +38,7 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/roadwork-fuzz-corpus.XXXXXX")
   trap 'rm -rf "$work"' EXIT
 fi
-mkdir -p "$work/fuzz_table" "$work/fuzz_memo" "$work/fuzz_mem" "$findings"
+mkdir -p "$work/fuzz_table" "$work/fuzz_memo" "$work/fuzz_mem" "$work/fuzz_cdx" "$findings"
 
 le16() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
 
@@ -65,6 +65,19 @@ while IFS= read -r -d '' dbf; do
     fi
   done
 done < <(find "$fixtures" -type f -iname '*.dbf' -print0)
+
+# Index seeds: a table whole, followed by its .cdx (fuzz_cdx splits them again); small ones only.
+n=0
+while IFS= read -r -d '' cdx; do
+  base=${cdx%.*}
+  for dbf in "$base.dbf" "$base.DBF"; do
+    if [[ -f $dbf ]] && (( $(stat -c %s "$dbf") + $(stat -c %s "$cdx") <= 65536 )); then
+      n=$((n + 1))
+      cat "$dbf" "$cdx" >"$work/fuzz_cdx/seed$n"
+      break
+    fi
+  done
+done < <(find "$fixtures" -type f -iname '*.cdx' -print0)
 
 # Memory-variable seeds, written here byte by byte: a 32-byte header (name, type at 11, length
 # or width and decimals at 16 and 17), the value, 0x1A at the end.

@@ -128,14 +128,13 @@ bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std
       return false;
     }
   }
-  for (size_t i = 0; i < commit.size(); ++i) {
-    data.select(commit[i]->alias());
-    commit[i]->applyCommit(prepared[i]);
-    locks.release(*commit[i]);
-    if (!prepared[i].ok) {
-      result = false;
-      failed(notifier, title, commitFailureMessage(prepared[i].failures.back()));
-    }
+  // Written one table after another; a failed write takes back the tables written before it,
+  // so a header is never saved without its lines, and every row stays pending.
+  std::vector<xbase::CommitFailure> failures = xbase::Cursor::applyTogether(commit, prepared);
+  locks.releaseAll();
+  if (!failures.empty()) {
+    failed(notifier, title, commitFailureMessage(failures.front()));
+    return false;
   }
   return result;
 }

@@ -109,7 +109,7 @@ bool CdxCursor::seek(std::string_view key) {
   slot_ = p.index;
   generation_ = t.generation;
   valid_ = true;
-  return std::memcmp(key_.data(), key.data(), len) == 0;
+  return len == 0 || std::memcmp(key_.data(), key.data(), len) == 0;  // an empty key: any entry
 }
 
 bool CdxCursor::seek(const Value& v, bool whole) {

@@ -92,6 +92,7 @@ struct Node {
   uint32_t stored = 0;
   uint32_t maxRec = 0;
   bool dirty = false;
+  uint64_t epoch = 0;  // the tree's savepoint that holds this node's earlier state
 
   bool leaf() const { return attr & kLeaf; }
   bool root() const { return attr & kRoot; }

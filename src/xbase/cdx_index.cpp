@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <unistd.h>
@@ -72,10 +73,19 @@ std::unique_ptr<CdxIndex> CdxIndex::inspect(const Table& table, Options options)
 }
 
 CdxIndex::~CdxIndex() {
+  // Table::close() and flush() are where a failed write-back is reported; this only catches
+  // what a caller left unflushed, and cannot throw.
   try {
     flush();
-  } catch (...) {
-    // A destructor never throws; flush() reports failures to callers that call it.
+    if (file_ && table_.exclusive()) {
+      // The table's buffered rows go too: the mark stays until both files agree.
+      if (writable_) writable_->flush();
+      settle();
+    } else if (file_) {
+      settle();  // a mark whose clearing failed, with nothing left out of step
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: index changes were lost on closing: %s\n", path_.c_str(), e.what());
   }
   if (writable_ && writable_->rowListener() == this) writable_->setRowListener(nullptr);
 }
@@ -107,29 +117,57 @@ void CdxIndex::openFile(bool create) {
   path_ = found;
   pf_ = std::make_unique<PageFile>(*file_);
   loaded_ = false;
+  journalChecked_ = false;
+  if (writable_ && file_->writable()) {
+    try {
+      journal_ = CdxJournal::open(found, true);
+    } catch (const error& e) {
+      notices_.push_back(found + ": a program stopping part-way through a change could leave this"
+                                 " index out of step unnoticed (" + e.what() + ")");
+    }
+  } else {
+    journal_ = CdxJournal::open(found, false);
+  }
   if (!create) {
     Scope s(*this);  // reads the directory now, so that a damaged one is reported at open
   }
+  journalChecked_ = true;
+  // An exclusive handle keeps its changes (and the table its appended rows) in memory, and
+  // pack and zap rewrite the rows: its mark stays from now until it is closed.
+  if (journal_ && table_.exclusive()) journal_->mark();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The lock and the cache
 
+void CdxIndex::lockIndex() {
+  auto until = std::chrono::steady_clock::now() + kLockWait;
+  int pause = 50;
+  while (!file_->lock(kLockOffset, 1, true)) {
+    if (std::chrono::steady_clock::now() > until)
+      throw error(errc::lock_failed, path_ + ": the index is locked by another user");
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+    pause = std::min(pause * 2, 2000);
+  }
+  locked_ = true;
+}
+
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
+  repairedOnEntry_ = false;
   try {
     if (!table_.exclusive()) {
-      auto until = std::chrono::steady_clock::now() + kLockWait;
-      int pause = 50;
-      while (!file_->lock(kLockOffset, 1, true)) {
-        if (std::chrono::steady_clock::now() > until)
-          throw error(errc::lock_failed, path_ + ": the index is locked by another user");
-        std::this_thread::sleep_for(std::chrono::microseconds(pause));
-        pause = std::min(pause * 2, 2000);
-      }
-      locked_ = true;
+      lockIndex();
+      repairIfNeeded();
       refresh();
-    } else if (!loaded_) {
+    } else if (!loaded_ || suspect_ || !journalChecked_) {
+      if (suspect_ || (journal_ && journal_->othersMarked())) {
+        lockIndex();  // a repair holds the index lock, as in shared use
+        repairIfNeeded();
+        file_->unlock(kLockOffset, 1);
+        locked_ = false;
+      }
+      journalChecked_ = true;
       refresh();
     }
   } catch (...) {
@@ -147,8 +185,19 @@ void CdxIndex::leave(bool failed) {
     locked_ = false;
   };
   if (failed) {
+    // A change that reached the table or the index and then failed leaves them out of step.
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     if (!table_.exclusive()) {
-      // Nothing of a failed change reaches the file; the next access reads it afresh.
+      // A failed change took itself back; the changes that completed before it under this
+      // hold belong to rows already on disk and are written. Then the next access reads the
+      // file afresh. The failure being thrown is what the caller hears of; a write-back that
+      // fails as well cannot be thrown beside it, so it is said on stderr.
+      try {
+        writeBack();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: index changes were not written: %s\n", path_.c_str(), e.what());
+      }
       dropCaches();
       pf_->discard();
       loaded_ = false;
@@ -169,10 +218,14 @@ void CdxIndex::leave(bool failed) {
         dropCaches();
       }
     }
+    if (!table_.exclusive()) settle();
   } catch (...) {
+    suspect_ = suspect_ || changing_;
+    changing_ = false;
     unlock();
     throw;
   }
+  changing_ = false;
   unlock();
 }
 
@@ -201,6 +254,7 @@ void CdxIndex::dropCaches() {
 
 void CdxIndex::writeBack() {
   if (!modified_) return;
+  markChange();  // set already unless a change came unchecked
   pf_->bumpCounter();
   if (dir_) dir_->flush();
   for (auto& t : tags_) {
@@ -217,7 +271,7 @@ void CdxIndex::writeBack() {
 }
 
 void CdxIndex::flush() {
-  if (!file_) return;
+  if (!file_ || !modified_) return;
   Scope s(*this);
   writeBack();
 }
@@ -445,6 +499,9 @@ void CdxIndex::createFile() {
 }
 
 void CdxIndex::removeFile() {
+  if (journal_) journal_->clear();
+  journal_.reset();
+  pending_ = changing_ = suspect_ = false;
   dir_.reset();
   tags_.clear();
   ++tagSet_;
@@ -552,6 +609,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   sortForTag(lists[0], t->info, lbl);
 
   if (!file_) createFile();
+  markChange();
   if (Tag* old = lookup(t->info.name)) removeTag(*old);
 
   const uint32_t headerOff = uint32_t(pf_->end());
@@ -570,7 +628,7 @@ void CdxIndex::createTag(const TagSpec& def) {
   writeTagHeader(h, reinterpret_cast<uint8_t*>(out.data()));
   out += img.bytes;
   file_->writeAt(headerOff, out.data(), out.size());
-  dir_->insert(paddedName(t->info.name).data(), headerOff);
+  atomically([&] { dir_->insert(paddedName(t->info.name).data(), headerOff); });
   t->header = headerOff;
   t->key.reset();
   t->cond.reset();
@@ -581,6 +639,7 @@ void CdxIndex::createTag(const TagSpec& def) {
 }
 
 void CdxIndex::removeTag(Tag& t) {
+  markChange();
   std::vector<uint32_t> pages;
   if (t.tree) {
     try {
@@ -590,10 +649,12 @@ void CdxIndex::removeTag(Tag& t) {
     }
     t.tree->drop();
   }
-  dir_->erase(paddedName(t.info.name).data(), t.header);
-  for (uint32_t p : pages) pf_->release(p);
-  pf_->release(t.header);
-  pf_->release(t.header + kPage);
+  atomically([&] {
+    dir_->erase(paddedName(t.info.name).data(), t.header);
+    for (uint32_t p : pages) pf_->release(p);
+    pf_->release(t.header);
+    pf_->release(t.header + kPage);
+  });
   tags_.erase(std::find_if(tags_.begin(), tags_.end(), [&](auto& x) { return x.get() == &t; }));
   ++tagSet_;
   modified_ = true;
@@ -644,7 +705,18 @@ void CdxIndex::rebuildFile() {
   for (size_t i = 0; i < all.size(); ++i) sortForTag(lists[i], all[i]->info, label(*all[i]));
 
   // Nothing can fail now but the disk: lay the file out afresh, VFP's way (header, directory,
-  // then each tag's header followed by its tree).
+  // then each tag's header followed by its tree). The tag definitions go to the journal first:
+  // until the new header is written the directory cannot be read.
+  markChange();
+  if (journal_ && journal_->writable()) {
+    CdxJournal::Catalog catalog;
+    for (Tag* t : all) {
+      std::string image(kTagHeaderSize, '\0');
+      writeTagHeader(t->hdr, reinterpret_cast<uint8_t*>(image.data()));
+      catalog.emplace_back(t->info.name, std::move(image));
+    }
+    journal_->saveCatalog(catalog);
+  }
   uint32_t off = kTagHeaderSize + kPage;
   KeyList names;
   names.kl = kDirectoryKeyLength;
@@ -692,6 +764,7 @@ void CdxIndex::rebuildFile() {
   pf_->setEnd(off);
   loadDirectory();
   modified_ = false;
+  if (journal_ && journal_->writable()) journal_->clearCatalog();
 }
 
 void CdxIndex::tableRebuilt() {

@@ -20,9 +20,21 @@
 // Refusals before writing: write(), append() and markDeleted() here check every tag first, so
 // a duplicate in a CANDIDATE tag ("Uniqueness of index violated", errc::value) or a change to
 // a read-only tag leaves the table and the index untouched. Writes made on the Table directly
-// are checked when the table reports them, after the row is on disk: a refused field change
-// is then undone by writing the old row back; a refused append stays (with every tag that
-// can take it) and the refusal is thrown.
+// are checked before the row is written too. A change of a row goes into every tag or into
+// none: when one tag cannot take it (a damaged tree), the tags that took it take it back and
+// the table writes the old row back, so the table and its tags never disagree. Appended rows
+// go into every tag or none the same way: the table takes back rows the tags refused.
+//
+// Write-back: flush() and Table::close() throw when the cached pages cannot be written; the
+// handle then keeps them, so that a later flush or close can try again. The destructor only
+// writes back what a caller left unflushed, and says so on stderr when that fails.
+//
+// A process that dies part-way through a change (killed, crashed) leaves its mark in the
+// index's journal (cdx_journal.h); the next handle to use the index, at open or at its next
+// access in shared use, rebuilds every tag from the table before anything reads or changes
+// them, and says so in notices(). A handle whose own change failed half-way (a write-back cut
+// short, or a failed row change the table could not take back) does the same at its next
+// access.
 //
 // Appends in shared use: append() holds the index lock from before the new row is on disk
 // until its keys are in, so a peer that changes the new row at once finds its old keys to
@@ -46,6 +58,8 @@
 #include "table.h"
 
 namespace xbase {
+
+class CdxJournal;
 
 namespace cdx {
 class PageFile;
@@ -112,6 +126,10 @@ class CdxIndex : public RowListener {
 
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
+  // The table's rows are about to change without the index hearing of it, and reindex() follows
+  // (the undo of a failed commit): the journal is marked first, so that a process that dies
+  // before the rebuild leaves it to the next user of the index. The rebuild clears the mark.
+  void changingPastIndex();
   // Writes cached changes (exclusive use).
   void flush();
 
@@ -129,6 +147,8 @@ class CdxIndex : public RowListener {
   // the tag and against each other), and put into each tag in key order.
   std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) override;
   void rowsAppended(uint32_t first, const std::vector<const char*>& rows) override;
+  // The table could not take back a failed change: the tags are rebuilt at the next access.
+  void outOfStep() override;
 
   // Record numbers in the tag's order (descending tags backwards).
   std::vector<uint32_t> recordsInOrder(std::string_view tag);
@@ -147,6 +167,9 @@ class CdxIndex : public RowListener {
   // or rebuilt, or another user's change found by the next access. Entries read ahead stay
   // current while it stays the same.
   uint64_t generation() const { return generations_; }
+  // What the index found and mended, or could not protect, since it was opened: a rebuild
+  // after a process died while changing it, a journal that could not be kept.
+  const std::vector<std::string>& notices() const { return notices_; }
 
  private:
   friend class CdxCursor;
@@ -155,6 +178,7 @@ class CdxIndex : public RowListener {
 
   CdxIndex(const Table& table, Table* writable, Options options);
   void openFile(bool create);
+  void lockIndex();
   void enter();
   void leave(bool failed);
   void refresh();
@@ -177,13 +201,21 @@ class CdxIndex : public RowListener {
   std::optional<error> plan(uint32_t recno, const char* oldRow, const char* newRow);
   std::optional<Refusal> planAppends(const std::vector<const char*>& rows);
   void apply(uint32_t recno);
-  // Runs `change` on every tag (false: it left the tag alone). A tag whose change fails (a
-  // damaged tree) keeps none of it, the others keep theirs, and the first failure is thrown
-  // after every tag had its turn.
-  void changeEachTag(const std::function<bool(Tag&)>& change);
+  // Runs `change` as one change of the cached trees and the page file: when it throws, they
+  // are all put back as they were before it.
+  void atomically(const std::function<void()>& change);
   void applyTo(Tag& t, uint32_t recno);
   void refill(Tag& t, const std::string& key, uint32_t except);
   std::string label(const Tag& t) const;
+  // The journal: marking before a change, clearing once the table and every tag agree, and
+  // the repair of what a dead writer (or a failed change of this handle) left.
+  void markChange();
+  void settle();
+  void rowChangeChecked(bool append);
+  bool rowChangeStarts();
+  void repairIfNeeded();
+  void repair(const std::vector<int>& abandoned, const std::string& why);
+  void tagsFromCatalog(const std::vector<std::pair<std::string, std::string>>& catalog);
 
   const Table& table_;
   Table* writable_;
@@ -193,6 +225,13 @@ class CdxIndex : public RowListener {
   std::unique_ptr<cdx::PageFile> pf_;
   std::unique_ptr<cdx::Tree> dir_;
   std::vector<std::unique_ptr<Tag>> tags_;
+  std::unique_ptr<CdxJournal> journal_;
+  std::vector<std::string> notices_;
+  bool journalChecked_ = false;  // exclusive use: the journal is looked at once, at open
+  bool pending_ = false;   // a checked row change the table is about to write
+  bool changing_ = false;  // this access changed the table or the index
+  bool suspect_ = false;   // a change failed half-way: the tags are rebuilt at the next access
+  bool repairedOnEntry_ = false;  // this access began with a rebuild
   uint64_t tagSet_ = 0;  // changes whenever tags_ does (a plan holds for one set of tags)
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
   int depth_ = 0;

@@ -5,6 +5,7 @@
 
 #include "cdx_format.h"
 #include "cdx_index.h"
+#include "cdx_journal.h"
 #include "cdx_tree.h"
 
 namespace xbase {

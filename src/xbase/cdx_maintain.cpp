@@ -1,6 +1,7 @@
 // Keeping the tags right as rows change, reading tags, and checking them against the table.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <unordered_set>
@@ -186,34 +187,68 @@ std::optional<error> CdxIndex::plan(uint32_t recno, const char* oldRow, const ch
   return refused;
 }
 
+// One row's change goes into every tag or into none: a tag that fails (a damaged tree) takes
+// the change back from the tags before it, and the table then puts the row back.
 void CdxIndex::apply(uint32_t recno) {
-  changeEachTag([&](Tag& t) {
-    if (!t.change) return false;
-    t.change = false;
-    applyTo(t, recno);
-    return true;
-  });
-}
-
-void CdxIndex::changeEachTag(const std::function<bool(Tag&)>& change) {
-  std::optional<error> failed;
-  for (auto& tp : tags_) {
-    Tag& t = *tp;
-    try {
-      if (!change(t)) continue;
-    } catch (const error& e) {
-      // A damaged tag keeps none of this change; the others keep theirs.
-      if (!failed) failed = e;
-      t.tree->drop();
+  std::vector<Tag*> changed;
+  atomically([&] {
+    for (auto& tp : tags_) {
+      Tag& t = *tp;
+      if (!t.change) continue;
+      t.change = false;
+      applyTo(t, recno);
+      changed.push_back(&t);
     }
-    t.generation = ++generations_;
-    t.clearStatistics = t.hdr.statistics;
+  });
+  for (Tag* t : changed) {
+    t->generation = ++generations_;
+    t->clearStatistics = t->hdr.statistics;
     modified_ = true;
   }
-  if (failed) {
-    if (!table_.exclusive()) writeBack();
-    throw *failed;
+}
+
+namespace {
+
+// A row change the index refuses or cannot take (its trees are put back as they were) leaves
+// the index unchanged, and the table takes the row back; the access then changed nothing, so
+// its failure alone does not make the tags suspect. A take-back the table cannot complete is
+// reported by the table (RowListener::outOfStep).
+class TakenBackOnFailure {
+ public:
+  explicit TakenBackOnFailure(bool& changing) : changing_(changing), was_(changing) {}
+  ~TakenBackOnFailure() {
+    if (std::uncaught_exceptions() > exceptions_) changing_ = was_;
   }
+  TakenBackOnFailure(const TakenBackOnFailure&) = delete;
+  TakenBackOnFailure& operator=(const TakenBackOnFailure&) = delete;
+
+ private:
+  bool& changing_;
+  bool was_;
+  int exceptions_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+void CdxIndex::atomically(const std::function<void()>& change) {
+  auto each = [&](auto&& fn) {
+    fn(*pf_);
+    if (dir_) fn(*dir_);
+    for (auto& t : tags_)
+      if (t->tree) fn(*t->tree);
+  };
+  each([](auto& x) { x.mark(); });
+  try {
+    change();
+  } catch (...) {
+    each([](auto& x) { x.rollback(); });
+    for (auto& t : tags_) {
+      t->change = false;
+      t->generation = ++generations_;
+    }
+    throw;
+  }
+  each([](auto& x) { x.commit(); });
 }
 
 void CdxIndex::applyTo(Tag& t, uint32_t recno) {
@@ -254,6 +289,7 @@ void CdxIndex::checkWrite(uint32_t recno, const char* oldRow, const char* newRow
   std::optional<error> refused = plan(recno, oldRow, newRow);
   plan_.ready = false;
   if (refused) throw *refused;
+  rowChangeChecked(false);
 }
 
 void CdxIndex::write(const Table::Record& r) {
@@ -291,6 +327,8 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!file_) return;
   if (!oldRow) return rowsAppended(recno, {newRow});  // appends take one way in
   Scope s(*this);
+  TakenBackOnFailure unchanged(changing_);
+  if (rowChangeStarts()) return;
   const size_t rl = table_.recordLength();
   bool planned = plan_.ready && plan_.row.size() == rl &&
                  std::memcmp(plan_.row.data(), newRow, rl) == 0 && plan_.recno == recno;
@@ -298,20 +336,7 @@ void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow
   if (!planned) {
     if (std::optional<error> refused = plan(recno, oldRow, newRow)) {
       plan_.ready = false;
-      if (writable_) {
-        // The table wrote the row before telling us: put the old one back.
-        Table::Record back;
-        back.recno = recno;
-        back.bytes.assign(oldRow, rl);
-        writable_->setRowListener(nullptr);
-        try {
-          writable_->write(back);
-        } catch (...) {
-          // The refusal below is what the caller needs to hear about.
-        }
-        writable_->setRowListener(this);
-      }
-      throw *refused;
+      throw *refused;  // the table puts the old row back
     }
     plan_.ready = false;
   }
@@ -381,12 +406,15 @@ std::optional<RowListener::Refusal> CdxIndex::checkAppends(const std::vector<con
   Scope s(*this);
   std::optional<Refusal> refused = planAppends(rows);
   if (refused) appendPlan_.ready = false;
+  else rowChangeChecked(true);
   return refused;
 }
 
 void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
   if (!file_) return;
   Scope s(*this);
+  TakenBackOnFailure unchanged(changing_);
+  if (rowChangeStarts()) return;
   const size_t n = rows.size();
   bool autoinc = false;
   for (const FieldDef& f : table_.fields()) autoinc |= (f.flags & FieldDef::AutoInc) != 0;
@@ -396,40 +424,48 @@ void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows
   if (!planned) refused = planAppends(rows);  // the rows changed (autoincrement) or came unasked
   appendPlan_.ready = false;
   plan_.ready = false;
-  // An append cannot be taken back: every tag that can take the rows gets them.
-  size_t next = 0;  // tags come in their order, as the plan holds them
+  // The rows go into every tag or into none: when a tag refuses them or cannot take them (a
+  // damaged tree), the table takes them back.
+  if (refused) throw refused->why;
+  std::vector<Tag*> changed;
   std::string key;
-  changeEachTag([&](Tag& t) {
-    const size_t ti = next++;
-    if (!t.evaluable() || t.info.readOnly()) return false;
-    const uint16_t kl = t.fmt.length;
-    std::string& keys = appendPlan_.keys[ti];
-    std::vector<bool>& in = appendPlan_.in[ti];
-    if (t.usesRecno) {
-      // The plan was made before the rows had their numbers.
-      for (size_t i = 0; i < n; ++i) {
-        in[i] = evaluate(t, rows[i], first + uint32_t(i), key);
-        if (in[i]) std::memcpy(keys.data() + i * kl, key.data(), kl);
+  atomically([&] {
+    for (size_t ti = 0; ti < tags_.size(); ++ti) {  // the plan holds the tags in their order
+      Tag& t = *tags_[ti];
+      if (!t.evaluable() || t.info.readOnly()) continue;
+      const uint16_t kl = t.fmt.length;
+      std::string& keys = appendPlan_.keys[ti];
+      std::vector<bool>& in = appendPlan_.in[ti];
+      if (t.usesRecno) {
+        // The plan was made before the rows had their numbers.
+        for (size_t i = 0; i < n; ++i) {
+          in[i] = evaluate(t, rows[i], first + uint32_t(i), key);
+          if (in[i]) std::memcpy(keys.data() + i * kl, key.data(), kl);
+        }
+      }
+      std::vector<std::pair<const char*, uint32_t>> entries;
+      for (size_t i = 0; i < n; ++i)
+        if (in[i]) entries.emplace_back(keys.data() + i * kl, first + uint32_t(i));
+      if (entries.empty()) continue;
+      changed.push_back(&t);
+      if (!t.info.unique) {
+        sortEntries(entries, kl);
+        t.tree->insertAscending(entries);
+        continue;
+      }
+      for (auto [k, recno] : entries) {
+        t.oldIn = false;
+        t.newIn = true;
+        t.newKey.assign(k, kl);
+        applyTo(t, recno);
       }
     }
-    std::vector<std::pair<const char*, uint32_t>> entries;
-    for (size_t i = 0; i < n; ++i)
-      if (in[i]) entries.emplace_back(keys.data() + i * kl, first + uint32_t(i));
-    if (entries.empty()) return false;
-    if (!t.info.unique) {
-      sortEntries(entries, kl);
-      t.tree->insertAscending(entries);
-      return true;
-    }
-    for (auto [k, recno] : entries) {
-      t.oldIn = false;
-      t.newIn = true;
-      t.newKey.assign(k, kl);
-      applyTo(t, recno);
-    }
-    return true;
   });
-  if (refused) throw refused->why;
+  for (Tag* t : changed) {
+    t->generation = ++generations_;
+    t->clearStatistics = t->hdr.statistics;
+    modified_ = true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

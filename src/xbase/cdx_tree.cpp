@@ -23,6 +23,7 @@ uint32_t PageFile::allocate() {
     uint32_t next = 0;
     bool ok = validPage(off) && off >= 2 * kPage;
     if (ok) {
+      remember(off);
       auto it = pending_.find(off);
       if (it != pending_.end()) {
         next = le32(reinterpret_cast<const uint8_t*>(it->second.data()));
@@ -52,6 +53,7 @@ uint32_t PageFile::allocateAtEnd(uint32_t count) {
 }
 
 void PageFile::release(uint32_t off) {
+  remember(off);
   std::string page(kPage, '\0');
   put32(reinterpret_cast<uint8_t*>(page.data()), freeHead_);
   pending_[off] = std::move(page);
@@ -79,6 +81,36 @@ void PageFile::flush() {
 void PageFile::discard() {
   pending_.clear();
   headerDirty_ = false;
+  commit();
+}
+
+void PageFile::mark() {
+  saved_ = Saved{end_, freeHead_, counter_, headerDirty_};
+  undo_.clear();
+}
+
+void PageFile::commit() {
+  saved_.reset();
+  undo_.clear();
+}
+
+void PageFile::remember(uint32_t off) {
+  if (!saved_) return;
+  auto it = pending_.find(off);
+  undo_.emplace_back(off, it == pending_.end() ? std::string() : it->second);
+}
+
+void PageFile::rollback() {
+  if (!saved_) return;
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+    if (it->second.empty()) pending_.erase(it->first);
+    else pending_[it->first] = std::move(it->second);
+  }
+  end_ = saved_->end;
+  freeHead_ = saved_->freeHead;
+  counter_ = saved_->counter;
+  headerDirty_ = saved_->headerDirty;
+  commit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,6 +329,10 @@ Node& Tree::fresh(uint16_t attr) {
   auto n = std::make_unique<Node>();
   n->offset = off;
   n->attr = attr;
+  if (saved_) {
+    undo_.emplace_back(off, nullptr);
+    n->epoch = epoch_;
+  }
   Node& ref = *n;
   keep(std::move(n));
   cachedBytes_ += 96;
@@ -305,6 +341,10 @@ Node& Tree::fresh(uint16_t attr) {
 }
 
 void Tree::makeEmpty(uint32_t off) {
+  if (saved_) {
+    Node* c = cached(off);
+    undo_.emplace_back(off, c ? std::make_unique<Node>(*c) : nullptr);
+  }
   auto n = std::make_unique<Node>();
   n->offset = off;
   n->attr = kRoot | kLeaf;
@@ -316,6 +356,10 @@ void Tree::makeEmpty(uint32_t off) {
 }
 
 void Tree::touch(Node& n) {
+  if (saved_ && n.epoch != epoch_) {
+    undo_.emplace_back(n.offset, std::make_unique<Node>(n));
+    n.epoch = epoch_;
+  }
   if (n.dirty) return;
   n.dirty = true;
   dirty_.push_back(n.offset);
@@ -324,7 +368,8 @@ void Tree::touch(Node& n) {
 void Tree::release(Node& n) {
   uint32_t off = n.offset;
   cachedBytes_ -= std::min(cachedBytes_, n.keys.size() + n.recs.size() * 8 + 96);
-  nodes_[off / kPage].reset();
+  if (saved_ && n.epoch != epoch_) undo_.emplace_back(off, std::move(nodes_[off / kPage]));
+  else nodes_[off / kPage].reset();
   pf_.release(off);
 }
 
@@ -363,15 +408,15 @@ bool Tree::insertInto(std::vector<Step>& path, Node& leaf, const char* key, uint
   uint32_t j = leafSearch(leaf, key, recno);
   uint32_t n = leaf.size();
   if (j < n && compareEntry(leaf.key(j, kl_), leaf.recs[j], key, recno, kl_) == 0) return true;
+  touch(leaf);
   uint32_t oldNext = j < n ? leafStored(leaf, j) : 0;
   leaf.keys.insert(size_t(j) * kl_, key, kl_);
   leaf.recs.insert(leaf.recs.begin() + j, recno);
   leaf.stored = leaf.stored - oldNext + leafStored(leaf, j) + (j < n ? leafStored(leaf, j + 1) : 0);
   leaf.maxRec = std::max(leaf.maxRec, recno);
-  touch(leaf);
   if (j == n) fixSeparators(path, path.size(), leaf);
   if (fits(leaf)) return true;
-  splitLeaf(path, leaf, j);
+  refit(path, leaf, j);
   return false;
 }
 
@@ -381,6 +426,7 @@ bool Tree::erase(const char* key, uint32_t recno) {
   uint32_t j = leafSearch(leaf, key, recno);
   uint32_t n = leaf.size();
   if (j >= n || compareEntry(leaf.key(j, kl_), leaf.recs[j], key, recno, kl_) != 0) return false;
+  touch(leaf);
   uint32_t before = leafStored(leaf, j) + (j + 1 < n ? leafStored(leaf, j + 1) : 0);
   leaf.keys.erase(size_t(j) * kl_, kl_);
   leaf.recs.erase(leaf.recs.begin() + j);
@@ -390,11 +436,12 @@ bool Tree::erase(const char* key, uint32_t recno) {
     leaf.maxRec = 0;
     for (uint32_t r : leaf.recs) leaf.maxRec = std::max(leaf.maxRec, r);
   }
-  touch(leaf);
   if (leaf.size() == 0) {
     if (!path.empty()) removeNode(path, path.size(), leaf);
-  } else if (j == n - 1) {
-    fixSeparators(path, path.size(), leaf);
+  } else {
+    if (j == n - 1) fixSeparators(path, path.size(), leaf);
+    // The entry after the removed one now follows a key it may share fewer bytes with.
+    if (!fits(leaf)) refit(path, leaf, kNone);
   }
   collapseRoot();
   return true;
@@ -409,38 +456,57 @@ void Tree::fixSeparators(const std::vector<Step>& path, size_t depth, const Node
     if (std::memcmp(p.key(s.idx, kl_), c->key(last, kl_), kl_) == 0 &&
         p.recs[s.idx] == c->recs[last])
       return;
+    touch(p);
     std::memcpy(p.key(s.idx, kl_), c->key(last, kl_), kl_);
     p.recs[s.idx] = c->recs[last];
-    touch(p);
     if (s.idx + 1 != p.size()) return;
     c = &p;
     --depth;
   }
 }
 
-void Tree::splitLeaf(std::vector<Step>& path, Node& leaf, uint32_t inserted) {
+void Tree::refit(std::vector<Step>& path, Node& leaf, uint32_t changed) {
+  Node* right = &splitLeaf(path, leaf, changed);
+  // When no single cut leaves both halves on their pages, the left one was filled as far as
+  // it goes: the right one is split again, found through its last entry.
+  while (!fits(*right)) {
+    const uint32_t l = right->size() - 1;
+    std::string key(right->key(l, kl_), kl_);
+    Node& again = descend(key.data(), right->recs[l], &path);
+    if (&again != right) damaged("a split leaf cannot be found again", right->offset);
+    right = &splitLeaf(path, again, kNone);
+  }
+}
+
+Node& Tree::splitLeaf(std::vector<Step>& path, Node& leaf, uint32_t inserted) {
   const uint32_t n = leaf.size();
-  uint32_t split = n / 2;
-  if (leaf.right == kNone && inserted == n - 1) {
-    split = n - 1;  // appending at the end: keep the full leaf full
-  } else {
-    std::vector<uint32_t> st(n);
-    uint32_t total = 0;
-    for (uint32_t i = 0; i < n; ++i) total += st[i] = leafStored(leaf, i);
-    const uint32_t b = leafWidths(kl_, leaf.maxRec, false).bytes;
-    uint32_t best = UINT32_MAX, prefix = 0;
-    for (uint32_t k = 1; k < n; ++k) {
-      prefix += st[k - 1];
-      uint32_t left = k * b + prefix;
-      uint32_t right = (n - k) * b + (total - prefix - st[k]) +
-                       (kl_ - trailCount(leaf.key(k, kl_), kl_, pad_));
-      uint32_t worst = std::max(left, right);
-      if (left <= kLeafSpace && right <= kLeafSpace && worst < best) {
-        best = worst;
-        split = k;
-      }
+  std::vector<uint32_t> st(n);
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < n; ++i) total += st[i] = leafStored(leaf, i);
+  const uint32_t b = leafWidths(kl_, leaf.maxRec, false).bytes;
+  // The bytes of each half when the right one begins at entry k (its first key whole). The
+  // entry width is that of the whole leaf, never less than either half's.
+  std::vector<uint32_t> prefix(n + 1, 0);
+  for (uint32_t i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + st[i];
+  auto leftBytes = [&](uint32_t k) { return k * b + prefix[k]; };
+  auto rightBytes = [&](uint32_t k) {
+    return (n - k) * b + (total - prefix[k + 1]) + (kl_ - trailCount(leaf.key(k, kl_), kl_, pad_));
+  };
+  uint32_t split = 0, best = UINT32_MAX, fullest = 1;
+  for (uint32_t k = 1; k < n; ++k) {
+    uint32_t left = leftBytes(k), right = rightBytes(k);
+    if (left <= kLeafSpace) fullest = k;
+    if (left <= kLeafSpace && right <= kLeafSpace && std::max(left, right) < best) {
+      best = std::max(left, right);
+      split = k;
     }
   }
+  // Appending at the end: keep the full leaf full.
+  if (leaf.right == kNone && inserted == n - 1 && leftBytes(n - 1) <= kLeafSpace &&
+      rightBytes(n - 1) <= kLeafSpace)
+    split = n - 1;
+  if (split == 0) split = fullest;
+  touch(leaf);
   Node& right = fresh(kLeaf);
   right.keys.assign(leaf.keys, size_t(split) * kl_, std::string::npos);
   right.recs.assign(leaf.recs.begin() + split, leaf.recs.end());
@@ -450,12 +516,14 @@ void Tree::splitLeaf(std::vector<Step>& path, Node& leaf, uint32_t inserted) {
   recountLeaf(right, kl_, pad_);
   cachedBytes_ += right.keys.size() + right.recs.size() * 8;
   addToParent(path, path.size(), leaf, right);
+  return right;
 }
 
 void Tree::splitInterior(std::vector<Step>& path, size_t depth, uint32_t inserted) {
   Node& node = load(path[depth].node);
   const uint32_t n = node.size();
   uint32_t split = (node.right == kNone && inserted == n - 1) ? n - 1 : n / 2;
+  touch(node);
   Node& right = fresh(0);
   right.keys.assign(node.keys, size_t(split) * kl_, std::string::npos);
   right.recs.assign(node.recs.begin() + split, node.recs.end());
@@ -470,18 +538,18 @@ void Tree::splitInterior(std::vector<Step>& path, size_t depth, uint32_t inserte
 // `left` (at `depth`) was split into left and the new node `right`: links right in beside it
 // and gives it an entry in the parent, splitting upwards as needed.
 void Tree::addToParent(std::vector<Step>& path, size_t depth, Node& left, Node& right) {
+  touch(left);
+  touch(right);
   right.left = left.offset;
   right.right = left.right;
   if (left.right != kNone) {
     Node& o = load(left.right);
-    o.left = right.offset;
     touch(o);
+    o.left = right.offset;
   }
   left.right = right.offset;
   left.attr &= uint16_t(~kRoot);
   right.attr = left.attr;
-  touch(left);
-  touch(right);
   const uint32_t ll = left.size() - 1, rl = right.size() - 1;
   if (depth == 0) {
     Node& top = fresh(kRoot);
@@ -495,12 +563,12 @@ void Tree::addToParent(std::vector<Step>& path, size_t depth, Node& left, Node& 
   }
   const Step s = path[depth - 1];
   Node& p = load(s.node);
+  touch(p);
   std::memcpy(p.key(s.idx, kl_), left.key(ll, kl_), kl_);
   p.recs[s.idx] = left.recs[ll];
   p.keys.insert(size_t(s.idx + 1) * kl_, right.key(rl, kl_), kl_);
   p.recs.insert(p.recs.begin() + s.idx + 1, right.recs[rl]);
   p.kids.insert(p.kids.begin() + s.idx + 1, right.offset);
-  touch(p);
   if (p.size() > interiorCapacity(kl_)) splitInterior(path, depth - 1, s.idx + 1);
 }
 
@@ -508,22 +576,22 @@ void Tree::addToParent(std::vector<Step>& path, size_t depth, Node& left, Node& 
 void Tree::removeNode(std::vector<Step>& path, size_t depth, Node& n) {
   if (n.left != kNone) {
     Node& l = load(n.left);
-    l.right = n.right;
     touch(l);
+    l.right = n.right;
   }
   if (n.right != kNone) {
     Node& r = load(n.right);
-    r.left = n.left;
     touch(r);
+    r.left = n.left;
   }
   const Step s = path[depth - 1];
   release(n);
   Node& p = load(s.node);
   const uint32_t pn = p.size();
+  touch(p);
   p.keys.erase(size_t(s.idx) * kl_, kl_);
   p.recs.erase(p.recs.begin() + s.idx);
   p.kids.erase(p.kids.begin() + s.idx);
-  touch(p);
   if (p.size() == 0) {
     if (depth - 1 > 0) {
       removeNode(path, depth - 1, p);
@@ -543,9 +611,9 @@ void Tree::collapseRoot() {
     if (r.leaf() || r.size() != 1) return;
     uint32_t child = r.kids[0];
     Node& c = load(child);
+    touch(c);
     c.attr |= kRoot;
     c.left = c.right = kNone;
-    touch(c);
     release(r);
     root_ = child;
     rootDirty_ = true;
@@ -562,11 +630,16 @@ void Tree::flush() {
   if (dirty_.empty()) return;
   std::sort(dirty_.begin(), dirty_.end());
   dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+  // A node is clean once its page is written: after a failed write the rest stay dirty, and
+  // the next flush writes them.
   std::string run;
+  std::vector<Node*> inRun;
   uint32_t runStart = 0;
   auto emit = [&]() {
     if (!run.empty()) pf_.file().writeAt(runStart, run.data(), run.size());
+    for (Node* n : inRun) n->dirty = false;
     run.clear();
+    inRun.clear();
   };
   for (uint32_t off : dirty_) {
     Node* node = cached(off);
@@ -576,7 +649,7 @@ void Tree::flush() {
     size_t at = run.size();
     run.resize(at + kPage);
     encodeNode(*node, kl_, pad_, reinterpret_cast<uint8_t*>(run.data() + at));
-    node->dirty = false;
+    inRun.push_back(node);
     if (run.size() >= (1u << 20)) emit();
   }
   emit();
@@ -588,6 +661,31 @@ void Tree::drop() {
   dirty_.clear();
   cachedBytes_ = 0;
   rootDirty_ = false;
+  commit();
+}
+
+void Tree::mark() {
+  saved_ = Saved{root_, rootDirty_, dirty_.size()};
+  undo_.clear();
+  ++epoch_;
+}
+
+void Tree::commit() {
+  saved_.reset();
+  undo_.clear();
+}
+
+void Tree::rollback() {
+  if (!saved_) return;
+  for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) {
+    size_t i = it->first / kPage;
+    if (it->second) keep(std::move(it->second));
+    else if (i < nodes_.size()) nodes_[i].reset();
+  }
+  root_ = saved_->root;
+  rootDirty_ = saved_->rootDirty;
+  if (dirty_.size() > saved_->dirty) dirty_.resize(saved_->dirty);
+  commit();
 }
 
 }  // namespace xbase::cdx

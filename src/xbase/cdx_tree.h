@@ -8,15 +8,23 @@
 // table and tag. Keys inside one leaf are not required to be in order (another writer's
 // collation may differ); a walk gives them in stored order.
 //
-// Invariants kept by insert and erase: every interior entry is the last key and record number
-// of its child; every level is linked left and right; a non-root node is never empty; the root
-// of a tree with more than one leaf has at least two children.
+// Invariants kept by insert and erase: every leaf fits its page (an erase can make a leaf
+// longer, since the entry after the removed one may share fewer bytes with its new
+// predecessor, so every change of a leaf re-checks the fit and splits); every interior entry is
+// the last key and record number of its child; every level is linked left and right; a
+// non-root node is never empty; the root of a tree with more than one leaf has at least two
+// children.
+//
+// Savepoints: between mark() and release of the mark (commit() or rollback()), every node is
+// copied before its first change, so that rollback() puts the cached tree back as it was at
+// mark(). The page file keeps the same kind of mark for its allocations.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +68,10 @@ class PageFile {
   void flush();
   // Forgets pending writes (after a failed operation in shared use).
   void discard();
+  // Allocations and releases after mark() are undone by rollback(); commit() keeps them.
+  void mark();
+  void commit();
+  void rollback();
 
  private:
   File& file_;
@@ -68,6 +80,16 @@ class PageFile {
   uint32_t counter_ = 0;
   bool headerDirty_ = false;
   std::map<uint32_t, std::string> pending_;  // free pages not yet written
+  // While marked: the header state at mark(), and the pending pages as they were before each
+  // change since (an empty page: the offset was not pending).
+  struct Saved {
+    uint64_t end;
+    uint32_t freeHead, counter;
+    bool headerDirty;
+  };
+  std::optional<Saved> saved_;
+  std::vector<std::pair<uint32_t, std::string>> undo_;
+  void remember(uint32_t off);
 };
 
 class Tree {
@@ -114,6 +136,10 @@ class Tree {
 
   void flush();
   void drop();  // forgets cached nodes, dirty ones included
+  // A savepoint over the cached nodes (see the top of this file).
+  void mark();
+  void commit();
+  void rollback();
   size_t cachedBytes() const { return cachedBytes_; }
   bool dirty() const { return rootDirty_ || !dirty_.empty(); }
 
@@ -126,6 +152,7 @@ class Tree {
   // A node from the cache or the file; `fresh` tells whether it was just read.
   Node& load(uint32_t off, bool* fresh = nullptr);
   Node& fresh(uint16_t attr);
+  // Called before a node changes: keeps a copy for rollback() and marks it dirty.
   void touch(Node& n);
   void release(Node& n);
   Node& descend(const char* key, uint32_t recno, std::vector<Step>* path);
@@ -136,7 +163,10 @@ class Tree {
   Node& sibling(const Node& from, bool right);
   bool fits(const Node& n) const;
   void fixSeparators(const std::vector<Step>& path, size_t level, const Node& child);
-  void splitLeaf(std::vector<Step>& path, Node& leaf, uint32_t inserted);
+  // Splits a leaf that does not fit until every piece does. `changed` is the entry just
+  // inserted (kNone: an erase).
+  void refit(std::vector<Step>& path, Node& leaf, uint32_t changed);
+  Node& splitLeaf(std::vector<Step>& path, Node& leaf, uint32_t inserted);
   void splitInterior(std::vector<Step>& path, size_t level, uint32_t inserted);
   void addToParent(std::vector<Step>& path, size_t level, Node& left, Node& right);
   void removeNode(std::vector<Step>& path, size_t level, Node& n);
@@ -159,6 +189,16 @@ class Tree {
   void keep(std::unique_ptr<Node> n);
   std::vector<uint32_t> dirty_;
   size_t cachedBytes_ = 0;
+  // The savepoint: the root and dirty list at mark(), and each changed node as it was (null:
+  // the node was made since).
+  struct Saved {
+    uint32_t root;
+    bool rootDirty;
+    size_t dirty;
+  };
+  std::optional<Saved> saved_;
+  std::vector<std::pair<uint32_t, std::unique_ptr<Node>>> undo_;
+  uint64_t epoch_ = 0;  // renewed by mark(); a node whose `epoch` matches is in undo_
 };
 
 }  // namespace xbase::cdx

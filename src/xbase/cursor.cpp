@@ -144,6 +144,7 @@ bool Cursor::visible(int64_t recno) {
 
 void Cursor::load(int64_t recno) {
   current_ = recno;
+  seenMemos_.clear();
   if (recno > 0) {
     uint32_t r = uint32_t(recno);
     if (r >= aheadFirst_ && r < aheadFirst_ + aheadCount_) {
@@ -203,7 +204,10 @@ void Cursor::leaveRow() {
   CommitResult r = tableUpdate(false, false);
   if (!r.ok) {
     const auto& f = r.failures.front();
-    throw error(f.reason == CommitFailure::Reason::InUse ? errc::lock_failed : errc::value, f.message);
+    throw error(f.reason == CommitFailure::Reason::InUse ? errc::lock_failed
+                : f.reason == CommitFailure::Reason::Io  ? errc::io
+                                                         : errc::value,
+                f.message);
   }
 }
 
@@ -395,7 +399,52 @@ Value Cursor::get(int field) const {
       return table_->get(p->image.data(), field);
     }
   }
-  return table_->get(row_, field);
+  Value v = table_->get(row_, field);
+  if (current_ > 0 && buffering_ != Buffering::None && table_->field(field).isMemo()) noteMemo(field, v);
+  return v;
+}
+
+namespace {
+
+uint64_t fnv1a(std::string_view s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+constexpr size_t kKeptMemoText = 64 * 1024;  // larger memos are kept as their digest only
+
+}  // namespace
+
+Cursor::MemoRead Cursor::memoOf(int field, const Value& v) {
+  MemoRead m;
+  m.field = field;
+  std::string_view text = v.isNull() ? std::string_view() : std::string_view(v.str());
+  m.size = text.size();
+  m.h1 = std::hash<std::string_view>{}(text);
+  m.h2 = fnv1a(text);
+  if (text.size() <= kKeptMemoText && !v.isNull()) m.text = std::string(text);
+  return m;
+}
+
+Cursor::MemoRead Cursor::readMemo(const char* row, int field) const {
+  try {
+    return memoOf(field, table_->get(row, field));
+  } catch (const error&) {
+    MemoRead m;  // a damaged pointer: only the same damage compares equal
+    m.field = field;
+    m.readable = false;
+    return m;
+  }
+}
+
+void Cursor::noteMemo(int field, const Value& v) const {
+  for (const MemoRead& m : seenMemos_)
+    if (m.field == field) return;
+  seenMemos_.push_back(memoOf(field, v));
 }
 
 Value Cursor::get(std::string_view name) const {
@@ -410,7 +459,12 @@ Value Cursor::oldVal(int field) const {
   if (current_ == 0) return table_->get(table_->blankRecord(), field);
   const Pending* p = pendingFor(current_);
   if (p && p->isNew) return table_->get(table_->blankRecord(), field);
-  if (p) return table_->get(p->original.data(), field);
+  if (p) {
+    // A memo as it was read: its blocks may hold another user's text by now.
+    for (const MemoRead& m : p->memosRead)
+      if (m.field == field && m.text) return Value::character(*m.text);
+    return table_->get(p->original.data(), field);
+  }
   return table_->get(row_, field);
 }
 

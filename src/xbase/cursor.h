@@ -6,9 +6,10 @@
 // afterwards. The pointer is at EOF when recno() is recCount()+1 in natural order terms, and eof()
 // says so in any order.
 //
-// Buffering keeps, for every pending row, the row as it was read (OLDVAL) and the changed field
-// values; CURVAL reads the disk. Commit locks and compares before it writes (prepare, then
-// apply), so that several cursors can be committed together or not at all.
+// Buffering keeps, for every pending row, the row as it was read (OLDVAL), its memo texts as
+// read, and the changed field values; CURVAL reads the disk. Commit locks and compares before
+// it writes (prepare, then apply), so that several cursors can be committed together or not at
+// all.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,16 @@ struct CommitResult {
   std::vector<CommitFailure> failures;
   std::map<int64_t, uint32_t> appended;  // negative record number -> its number in the table
   std::vector<int64_t> rows;             // the rows a prepared commit will write
+  // What the writing has put on disk so far, so that it can be taken back (cursor_buffer.cpp).
+  struct Undo {
+    std::vector<std::pair<uint32_t, std::string>> rows;  // before-images, in the order written
+    bool appending = false;     // rows may stand on disk after the first `countBefore`
+    uint32_t countBefore = 0;
+    uint32_t appendCount = 0;
+    bool headerHeld = false;    // the header lock this commit took for its appends
+    bool indexTouched = false;  // the index may hold some of the change
+    std::vector<std::pair<int64_t, uint32_t>> newRows;  // buffered append -> its record number
+  } undo;
 };
 
 class Cursor {
@@ -139,10 +150,19 @@ class Cursor {
   // TABLEUPDATE: commits the current row or all pending rows. Unforced, a row changed on disk
   // since it was read is not written and is reported. Nothing is written when any row fails.
   CommitResult tableUpdate(bool allRows = true, bool force = false);
-  // Two-phase commit for several cursors: prepare locks and compares; apply writes.
+  // Two-phase commit for several cursors: prepare locks and compares; apply writes. A failed
+  // write leaves nothing of the commit on disk and every row pending (see cursor_buffer.cpp).
   CommitResult prepareCommit(bool allRows, bool force);
   void applyCommit(CommitResult& prepared);
   void abandonCommit();
+  // Writes prepared commits one cursor after another and stops at the first failure: then every
+  // cursor already written is taken back, last first, and all rows stay pending. Returns the
+  // failures (empty when every cursor is committed).
+  static std::vector<CommitFailure> applyTogether(const std::vector<Cursor*>& cursors,
+                                                  std::vector<CommitResult>& prepared);
+  // Set when a failed commit could not be taken back in full: the table may hold part of it
+  // (the disk refused the undo too). Cleared by the next commit that succeeds.
+  const std::string& commitDamage() const { return commitDamage_; }
   // TABLEREVERT: drops the pending changes of the current row or of all rows.
   size_t tableRevert(bool allRows = true);
 
@@ -151,6 +171,22 @@ class Cursor {
   Decimal sum(int field, const Predicate& forClause = {});
 
  private:
+  // A memo's text as it was read: a digest (two independent 64-bit hashes and the length) to
+  // compare with the disk at commit, and the text itself unless it is large, for OLDVAL. A memo
+  // rewritten in place keeps its pointer, so the row's bytes alone do not show the change.
+  struct MemoRead {
+    int field = -1;
+    bool readable = true;
+    uint64_t size = 0, h1 = 0, h2 = 0;
+    std::optional<std::string> text;
+    bool sameText(const MemoRead& o) const {
+      return readable == o.readable && size == o.size && h1 == o.h1 && h2 == o.h2;
+    }
+  };
+  static MemoRead memoOf(int field, const Value& v);
+  MemoRead readMemo(const char* row, int field) const;
+  void noteMemo(int field, const Value& v) const;
+
   // A buffered row: the values typed are encoded into `image` as they are typed (memo values
   // are kept aside, the image keeping the committed memo pointers), `changed` marks their
   // fields; a deletion or recall marks the image too.
@@ -160,6 +196,7 @@ class Cursor {
     std::string image;
     std::vector<bool> changed;
     std::vector<std::pair<int, Value>> memos;
+    std::vector<MemoRead> memosRead;  // every memo of the committed row, as read
     std::optional<bool> deleted;
     bool lockedForCommit = false;
     const Value* memo(int field) const {
@@ -221,6 +258,15 @@ class Cursor {
     KeyFunction key;
   };
   std::vector<Relation> relations_;
+
+  // Memos of the current committed row as first read since it was loaded.
+  mutable std::vector<MemoRead> seenMemos_;
+  std::string commitDamage_;
+  bool writeCommit(CommitResult& prepared);
+  void finishCommit(CommitResult& prepared);
+  // Puts back what writeCommit wrote; returns the failure when the disk refuses that too.
+  std::optional<CommitFailure> takeBack(CommitResult& prepared);
+  void undoWrites(CommitResult::Undo& u);
 
   std::map<int64_t, Pending> pending_;
   // The entry last found in pending_ (map entries stay put until erased).

@@ -1,5 +1,50 @@
 // Cursor changes, buffering, commit and revert, count and sum.
+//
+// A buffered row goes through these states; what holds after an I/O failure at each step:
+//
+//  1. Pending. The values typed are in the row's image (memos aside); the disk is untouched,
+//     no lock is held. A failure cannot happen here: nothing is written.
+//  2. Prepared (prepareCommit). Each changed row is record-locked and compared with the disk
+//     (its bytes, and its memos' texts with those read); new rows are checked against the
+//     candidate keys. Nothing is written (but the index's journal, marked for the check and
+//     cleared again when it ends). Any refusal or failure releases the locks this step took
+//     and leaves every row pending.
+//  3. Writing (writeCommit), one cursor at a time. Before a row is written its before-image is
+//     kept in the commit's undo record; memo values go to fresh blocks, so the blocks the
+//     before-image points at keep the old text. The changed rows are written first, then the
+//     new rows in one append under the header lock, the count read under that lock kept as
+//     the undo's count. In shared use the index's changes stay in memory under one hold and go
+//     to the file when it is left; an exclusive handle keeps them in its cache.
+//     A failure at any write of this step (memo, row, append, count, index page) puts back
+//     what the step wrote: rows to their before-images (written past the index), appended rows
+//     cut off by restoring the count and the file's end, and the index discarded when nothing
+//     of it reached the file, or rebuilt from the restored rows when something may have (a row
+//     was written: a failure later under the hold still writes back the keys of the rows
+//     written before it; or an exclusive cache holds the change). The index's journal is
+//     marked before the rows go back, so a process dying before the rebuild leaves the tags to
+//     the next user of the index. Every row stays pending and locked for the commit until the
+//     caller abandons it, so the user can try again.
+//  4. Written. Every cursor of the commit is written (applyTogether writes the next cursor only
+//     after the one before it succeeded); each keeps its record locks and the header lock of its
+//     appends. A failure in a later cursor takes back the cursors written before it, last
+//     first, the same way. Two work areas of one table in one commit: the earlier one lets go
+//     of the header for the later one's appends, and its own appended rows are then cut off
+//     only when they are still the table's last rows once the later ones are gone (a peer may
+//     have appended in between); otherwise they are marked deleted, and their candidate keys
+//     stay taken until the table is packed.
+//  5. Finished (finishCommit). The rows are no longer pending, their locks go, new rows get
+//     their record numbers.
+//
+// What cannot be undone: a failure of the undo itself (the disk refuses the before-image, the
+// cut or the rebuild). The table may then hold part of the change; the failure says so, the
+// cursor reports it through commitDamage(), and the rows stay pending, so a commit tried again
+// writes the whole change (unforced, it finds the rows changed and asks first). A peer reading
+// without locks may see the rows of a commit that is later taken back, and a peer may lock and
+// change a row appended by a commit that is then taken back; its change goes with the row.
+// Autoincrement numbers handed to rows that are taken back are not handed out again.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "cdx_index.h"
 #include "cursor.h"
@@ -39,6 +84,13 @@ Cursor::Pending& Cursor::pendingWrite() {
   if (const Pending* p = pendingFor(current_)) return *const_cast<Pending*>(p);
   Pending p;
   p.original = row_.bytes;
+  // The memos as the user saw them: read since the row was loaded, or now.
+  for (int i = 0; i < table_->fieldCount(); ++i) {
+    if (!table_->field(i).isMemo() || current_ < 0) continue;
+    auto seen = std::find_if(seenMemos_.begin(), seenMemos_.end(),
+                             [i](const MemoRead& m) { return m.field == i; });
+    p.memosRead.push_back(seen != seenMemos_.end() ? *seen : readMemo(row_.bytes.data(), i));
+  }
   return addPending(current_, std::move(p));
 }
 
@@ -169,6 +221,7 @@ bool Cursor::lockCurrent() {
   dropReadAhead();
   if (!table_->lockRecord(uint32_t(current_))) return false;
   table_->read(uint32_t(current_), row_);  // a locked read sees the disk
+  seenMemos_.clear();
   return true;
 }
 
@@ -206,10 +259,54 @@ CommitResult Cursor::tableUpdate(bool allRows, bool force) {
   return r;
 }
 
+namespace {
+
+// Runs `f` under one hold of the table's index when it has one. The hold is left by leaving
+// this scope, so that a failed write-back of the index is thrown to the caller.
+template <class F>
+void underIndex(Table& t, F&& f) {
+  if (!t.indexOpen()) {
+    f();
+    return;
+  }
+  CdxIndex::Hold hold(t.index());
+  f();
+}
+
+CommitFailure::Reason reasonOf(const error& e) {
+  if (e.code() == errc::lock_failed) return CommitFailure::Reason::InUse;
+  if (e.code() == errc::value && std::string(e.what()).find("niqueness") != std::string::npos)
+    return CommitFailure::Reason::Unique;
+  return e.code() == errc::io ? CommitFailure::Reason::Io : CommitFailure::Reason::Value;
+}
+
+// The header lock of an append is held by a peer only for a few writes: wait for it briefly.
+bool lockHeaderWaiting(Table& t) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!t.lockHeader()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+// Writes rows past the index (the undo puts the index right by itself).
+class Unlistened {
+ public:
+  explicit Unlistened(Table& t) : t_(t), l_(t.rowListener()) { t.setRowListener(nullptr); }
+  ~Unlistened() { t_.setRowListener(l_); }
+  Unlistened(const Unlistened&) = delete;
+  Unlistened& operator=(const Unlistened&) = delete;
+
+ private:
+  Table& t_;
+  RowListener* l_;
+};
+
+}  // namespace
+
 CommitResult Cursor::prepareCommit(bool allRows, bool force) {
   dropReadAhead();
-  std::optional<CdxIndex::Hold> hold;  // every row's check under one hold of the index
-  if (table_->indexOpen()) hold.emplace(table_->index());
   CommitResult result;
   std::vector<int64_t> rows = allRows ? pendingRows() : std::vector<int64_t>{};
   if (!allRows && current_ != 0 && pending_.count(current_)) rows.push_back(current_);
@@ -217,67 +314,64 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
     result.ok = false;
     result.failures.push_back(CommitFailure{recno, why, std::move(msg)});
   };
-  auto failWith = [&](int64_t recno, const error& e) {
-    fail(recno,
-         e.code() == errc::value && std::string(e.what()).find("niqueness") != std::string::npos
-             ? CommitFailure::Reason::Unique
-             : e.code() == errc::io ? CommitFailure::Reason::Io : CommitFailure::Reason::Value,
-         e.what());
-  };
+  auto failWith = [&](int64_t recno, const error& e) { fail(recno, reasonOf(e), e.what()); };
   // New rows are checked together, against each other too, after the loop.
   std::vector<int64_t> newIds;
   std::vector<const char*> newImages;
-  for (int64_t recno : rows) {
-    Pending& p = pending_.at(recno);
-    try {
-      // Every value was checked as it was typed into the image.
-      if (p.isNew) {
+  auto check = [&]() {
+    for (int64_t recno : rows) {
+      Pending& p = pending_.at(recno);
+      try {
+        // Every value was checked as it was typed into the image.
+        if (p.isNew) {
+          if (table_->rowListener()) {
+            newIds.push_back(recno);
+            newImages.push_back(p.image.data());
+          }
+          continue;
+        }
+        uint32_t rn = uint32_t(recno);
+        if (!table_->recordLocked(rn)) {
+          if (!table_->lockRecord(rn)) {
+            fail(recno, CommitFailure::Reason::InUse, inUseMessage(*table_, recno));
+            continue;
+          }
+          p.lockedForCommit = true;
+        }
+        Table::Record disk = table_->read(rn);
+        if (!force) {
+          bool changed = disk.bytes != p.original;
+          // A memo rewritten in place keeps its pointer: compare the texts with those read.
+          for (size_t m = 0; m < p.memosRead.size() && !changed; ++m)
+            changed = !p.memosRead[m].sameText(readMemo(disk.bytes.data(), p.memosRead[m].field));
+          if (changed) {
+            fail(recno, CommitFailure::Reason::Changed,
+                 table_->path() + ": record " + std::to_string(recno) + " was changed by another user");
+            continue;
+          }
+        }
         if (table_->rowListener()) {
-          newIds.push_back(recno);
-          newImages.push_back(p.image.data());
+          Table::Record next = disk;
+          overlay(p, next);
+          table_->rowListener()->checkWrite(rn, disk.bytes.data(), next.bytes.data());
         }
-        continue;
+      } catch (const error& e) {
+        failWith(recno, e);
       }
-      uint32_t rn = uint32_t(recno);
-      if (!table_->recordLocked(rn)) {
-        if (!table_->lockRecord(rn)) {
-          fail(recno, CommitFailure::Reason::InUse, inUseMessage(*table_, recno));
-          continue;
-        }
-        p.lockedForCommit = true;
-      }
-      Table::Record disk = table_->read(rn);
-      if (!force) {
-        bool changed = disk.bytes != p.original;
-        if (!changed) {
-          // A memo rewritten in place keeps its pointer: compare the memo texts too.
-          Table::Record orig;
-          orig.bytes = p.original;
-          for (int i = 0; i < table_->fieldCount() && !changed; ++i)
-            if (table_->field(i).isMemo() && !(table_->get(orig, i) == table_->get(disk, i))) changed = true;
-        }
-        if (changed) {
-          fail(recno, CommitFailure::Reason::Changed,
-               table_->path() + ": record " + std::to_string(recno) + " was changed by another user");
-          continue;
-        }
-      }
-      if (table_->rowListener()) {
-        Table::Record next = disk;
-        overlay(p, next);
-        table_->rowListener()->checkWrite(rn, disk.bytes.data(), next.bytes.data());
-      }
-    } catch (const error& e) {
-      failWith(recno, e);
     }
-  }
-  if (!newImages.empty()) {
-    try {
-      if (auto refused = table_->rowListener()->checkAppends(newImages))
-        failWith(newIds.at(refused->row), refused->why);
-    } catch (const error& e) {
-      failWith(newIds.front(), e);
+    if (!newImages.empty()) {
+      try {
+        if (auto refused = table_->rowListener()->checkAppends(newImages))
+          failWith(newIds.at(refused->row), refused->why);
+      } catch (const error& e) {
+        failWith(newIds.front(), e);
+      }
     }
+  };
+  try {
+    underIndex(*table_, check);  // every row's check under one hold of the index
+  } catch (const error& e) {
+    failWith(rows.empty() ? 0 : rows.front(), e);  // the index could not be had
   }
   if (!result.ok) {
     abandonCommit();
@@ -294,26 +388,16 @@ void Cursor::abandonCommit() {
   }
 }
 
-void Cursor::applyCommit(CommitResult& prepared) {
+bool Cursor::writeCommit(CommitResult& prepared) {
+  CommitResult::Undo& u = prepared.undo;
+  u = CommitResult::Undo();
   std::vector<int64_t> rows = prepared.rows;
   std::sort(rows.begin(), rows.end(), [](int64_t a, int64_t b) { return orderRank(a) < orderRank(b); });
-  int64_t stayOn = current_;
-  // The buffered appends go to the table together, after the changed rows.
   std::vector<int64_t> newIds;
   std::vector<Table::Record> newRecords;
-  auto tookNew = [&]() {
-    for (size_t i = 0; i < newIds.size(); ++i) {
-      uint32_t real = newRecords[i].recno;
-      if (real == 0) continue;  // not written
-      prepared.appended[newIds[i]] = real;
-      committedNew_[newIds[i]] = real;
-      if (stayOn == newIds[i]) stayOn = real;
-      dropPending(newIds[i]);
-    }
-  };
-  try {
-    std::optional<CdxIndex::Hold> hold;  // the rows' index changes under one hold
-    if (table_->indexOpen()) hold.emplace(table_->index());
+  const bool exclusive = table_->exclusive();
+  auto write = [&]() {
+    std::string blank;
     for (int64_t recno : rows) {
       Pending& p = pending_.at(recno);
       Table::Record r;
@@ -321,34 +405,162 @@ void Cursor::applyCommit(CommitResult& prepared) {
         r.bytes = p.image;
       } else {
         r = table_->read(uint32_t(recno));
+        u.rows.emplace_back(r.recno, r.bytes);
         overlay(p, r);
       }
-      for (const auto& [i, v] : p.memos) table_->set(r, i, v);
+      for (const auto& [i, v] : p.memos) {
+        if (blank.empty()) blank = table_->blankRecord().bytes;
+        table_->copyField(blank.data(), r, i);  // fresh blocks: the old text stays for an undo
+        table_->set(r, i, v);
+      }
       if (p.isNew) {
         newIds.push_back(recno);
         newRecords.push_back(std::move(r));
         continue;
       }
+      // Once a row is written the index holds its keys, and a failure later under the hold
+      // still writes them back (the row stays on disk as far as the index knows).
+      u.indexTouched = true;
       table_->write(r);
-      if (p.lockedForCommit) table_->unlockRecord(uint32_t(recno));
-      dropPending(recno);
     }
-    if (!newRecords.empty()) table_->appendRows(newRecords);
-    tookNew();
-  } catch (const error& e) {
-    // An I/O failure part-way: what is written stays written; the rest stays pending.
-    tookNew();
+    if (!newRecords.empty()) {
+      if (!exclusive && !table_->headerLocked()) {
+        if (!lockHeaderWaiting(*table_))
+          throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
+        u.headerHeld = true;
+      }
+      u.countBefore = table_->refreshCount();
+      u.appendCount = uint32_t(newRecords.size());
+      u.appending = true;
+      if (exclusive) u.indexTouched = true;
+      table_->appendRows(newRecords);
+    }
+    u.indexTouched = true;  // leaving the hold writes the index back
+  };
+  try {
+    underIndex(*table_, write);
+  } catch (const std::exception& e) {
+    auto* engine = dynamic_cast<const error*>(&e);
     prepared.ok = false;
-    prepared.failures.push_back(CommitFailure{0, CommitFailure::Reason::Io, e.what()});
-    abandonCommit();
+    CommitFailure::Reason why = engine ? reasonOf(*engine) : CommitFailure::Reason::Io;
+    prepared.failures.push_back(CommitFailure{0, why, e.what()});
+    (void)takeBack(prepared);  // a refused undo adds its own failure
+    if (current_ > 0) load(current_);
+    return false;
   }
+  // The header lock stays until the commit is finished or taken back: no peer appends after
+  // these rows meanwhile, so an undo can still cut them off.
+  for (size_t i = 0; i < newIds.size(); ++i) u.newRows.emplace_back(newIds[i], newRecords[i].recno);
+  return true;
+}
+
+std::optional<CommitFailure> Cursor::takeBack(CommitResult& prepared) {
+  try {
+    undoWrites(prepared.undo);
+    prepared.undo = CommitResult::Undo();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    if (prepared.undo.headerHeld) table_->unlockHeader();
+    prepared.undo.headerHeld = false;
+    commitDamage_ = table_->path() + ": a failed commit could not be taken back (" + e.what() +
+                    "); the table may hold part of it";
+    prepared.ok = false;
+    prepared.failures.push_back(CommitFailure{0, CommitFailure::Reason::Io, commitDamage_});
+    return prepared.failures.back();
+  }
+}
+
+void Cursor::undoWrites(CommitResult::Undo& u) {
+  if (u.indexTouched && table_->indexOpen()) table_->index().changingPastIndex();
+  {
+    Unlistened raw(*table_);
+    for (auto it = u.rows.rbegin(); it != u.rows.rend(); ++it) {
+      Table::Record before;
+      before.recno = it->first;
+      before.bytes = it->second;
+      table_->write(before);
+    }
+    if (u.appending) {
+      const bool heldThroughout = u.headerHeld || table_->headerLocked() || table_->exclusive();
+      if (!table_->exclusive() && !table_->headerLocked()) {
+        if (!lockHeaderWaiting(*table_))
+          throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
+        u.headerHeld = true;
+      }
+      // Cut off when the header lock was held from before the count was read, or the rows are
+      // still the table's last; marked deleted otherwise.
+      if (heldThroughout || table_->refreshCount() == u.countBefore + u.appendCount) {
+        table_->dropRowsAfter(u.countBefore);
+      } else {
+        for (const auto& row : u.newRows) table_->markDeleted(row.second, true);
+      }
+      if (u.headerHeld) table_->unlockHeader();
+      u.headerHeld = false;
+    }
+  }
+  if (u.indexTouched && table_->indexOpen()) table_->index().reindex();
+}
+
+void Cursor::finishCommit(CommitResult& prepared) {
+  if (prepared.undo.headerHeld) table_->unlockHeader();
+  int64_t stayOn = current_;
+  for (int64_t recno : prepared.rows) {
+    auto it = pending_.find(recno);
+    if (it == pending_.end() || it->second.isNew) continue;
+    if (it->second.lockedForCommit) table_->unlockRecord(uint32_t(recno));
+    dropPending(recno);
+  }
+  for (const auto& [id, real] : prepared.undo.newRows) {
+    prepared.appended[id] = real;
+    committedNew_[id] = real;
+    if (stayOn == id) stayOn = real;
+    dropPending(id);
+  }
+  prepared.undo = CommitResult::Undo();
   newRows_.erase(std::remove_if(newRows_.begin(), newRows_.end(),
                                 [&](int64_t r) { return committedNew_.count(r) != 0; }),
                  newRows_.end());
+  commitDamage_.clear();
   if (stayOn != 0) {
     load(stayOn);
     currentKey_ = positionOf(stayOn)->key;
   }
+}
+
+void Cursor::applyCommit(CommitResult& prepared) {
+  if (writeCommit(prepared)) finishCommit(prepared);
+  else abandonCommit();
+}
+
+std::vector<CommitFailure> Cursor::applyTogether(const std::vector<Cursor*>& cursors,
+                                                 std::vector<CommitResult>& prepared) {
+  size_t failed = 0;
+  for (; failed < cursors.size(); ++failed) {
+    // Two work areas of one table: the earlier lets go of the header for the later one's
+    // appends (these come after its own rows, and an undo takes them back first).
+    for (size_t j = 0; j < failed; ++j) {
+      CommitResult::Undo& earlier = prepared[j].undo;
+      if (earlier.headerHeld && cursors[j]->table().path() == cursors[failed]->table().path()) {
+        cursors[j]->table().unlockHeader();
+        earlier.headerHeld = false;
+      }
+    }
+    if (!cursors[failed]->writeCommit(prepared[failed])) break;
+  }
+  if (failed == cursors.size()) {
+    for (size_t i = 0; i < cursors.size(); ++i) cursors[i]->finishCommit(prepared[i]);
+    return {};
+  }
+  // A work order's header is never left without its lines: take back what went before.
+  std::vector<CommitFailure> failures = prepared[failed].failures;
+  for (size_t i = failed; i-- > 0;) {
+    if (auto f = cursors[i]->takeBack(prepared[i])) failures.push_back(*f);
+    prepared[i].ok = false;
+    Cursor& c = *cursors[i];
+    if (c.current_ > 0) c.load(c.current_);
+  }
+  for (Cursor* c : cursors) c->abandonCommit();
+  return failures;
 }
 
 size_t Cursor::tableRevert(bool allRows) {

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +21,32 @@ std::string sysMessage(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
+std::atomic<WriteFaults*> gWriteFaults{nullptr};
+
+// The bytes of a write the installed hook lets through before it fails, if it fails it.
+std::optional<size_t> injectedFault(const std::string& path, uint64_t off, size_t n) {
+  WriteFaults* hook = gWriteFaults.load(std::memory_order_relaxed);
+  if (!hook) return std::nullopt;
+  auto keep = hook->refuse(path, off, n);
+  if (keep && *keep > n) keep = n;
+  return keep;
+}
+
 }  // namespace
+
+void setWriteFaults(WriteFaults* hook) { gWriteFaults.store(hook); }
+
+std::optional<size_t> writeFault(const std::string& path, uint64_t offset, size_t size) {
+  return injectedFault(path, offset, size);
+}
+
+std::optional<size_t> FailNthWrite::refuse(const std::string& path, uint64_t, size_t) {
+  if (!match_.empty() && path.find(match_) == std::string::npos) return std::nullopt;
+  ++seen_;
+  if (failAt_ == 0 || seen_ < failAt_) return std::nullopt;
+  if (seen_ == failAt_) return keep_;
+  return sticky_ ? std::optional<size_t>(0) : std::nullopt;
+}
 
 File::File(const std::string& path, Mode mode) : path_(path) {
   int flags = O_CLOEXEC;
@@ -85,6 +113,15 @@ void File::readExact(uint64_t off, void* buf, size_t n, const char* what) const 
 
 void File::writeAt(uint64_t off, const void* buf, size_t n) {
   if (!writable_) throw error(errc::read_only, path_ + " is open for reading only");
+  if (auto keep = injectedFault(path_, off, n)) {
+    writeAll(off, buf, *keep);
+    errno = EIO;
+    throw error(errc::io, sysMessage("Cannot write", path_));
+  }
+  writeAll(off, buf, n);
+}
+
+void File::writeAll(uint64_t off, const void* buf, size_t n) {
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
   while (done < n) {
@@ -98,6 +135,10 @@ void File::writeAt(uint64_t off, const void* buf, size_t n) {
 }
 
 void File::truncate(uint64_t size) {
+  if (injectedFault(path_, size, 0)) {
+    errno = EIO;
+    throw error(errc::io, sysMessage("Cannot truncate", path_));
+  }
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
     throw error(errc::io, sysMessage("Cannot truncate", path_));
 }
@@ -135,6 +176,40 @@ bool File::lockedElsewhere(uint64_t start, uint64_t len, bool exclusive) const {
   fl.l_len = static_cast<off_t>(len);
   if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0) throw error(errc::io, sysMessage("Cannot test lock", path_));
   return fl.l_type != F_UNLCK;
+}
+
+namespace {
+
+// Network file systems on which the kernel turns flock into a byte-range lock over the whole
+// file (NFS, and SMB since Linux 5.5): there it would collide with the record locks of every
+// other user, so the byte-range scheme stands alone.
+bool flockIsByteRange(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969ul:      // NFS
+    case 0xFF534D42ul:  // CIFS
+    case 0xFE534D42ul:  // SMB2
+    case 0x517Bul:      // SMB
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool File::lockWhole(bool exclusive) {
+  if (flockIsByteRange(fd_)) return true;
+  for (int tries = 0;; ++tries) {
+    if (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+    if (errno != EWOULDBLOCK) throw error(errc::io, sysMessage("Cannot lock", path_));
+    // A peer's probe for holders (Table::openElsewhere) holds it for a moment only.
+    if (tries == 5) return false;
+    ::usleep(1000);
+  }
 }
 
 std::string normalizeSeparators(std::string_view path) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace xbase {
@@ -44,11 +46,56 @@ class File {
   void unlock(uint64_t start, uint64_t len);
   // True when another handle holds a lock that would conflict with this one. Changes nothing.
   bool lockedElsewhere(uint64_t start, uint64_t len, bool exclusive = true) const;
+  // The whole-file BSD lock (flock) other xBase engines on Linux take when they open a table:
+  // shared for a shared open, exclusive for an exclusive one. A refusal is tried again for a
+  // few milliseconds, no longer. True when granted, and also where the file system has no such
+  // locks or makes byte-range locks of them (NFS, SMB: the byte-range locks alone apply there).
+  // It belongs to this handle's open file description and goes when the handle is closed.
+  bool lockWhole(bool exclusive);
 
  private:
+  void writeAll(uint64_t off, const void* buf, size_t n);
+
   int fd_ = -1;
   bool writable_ = false;
   std::string path_;
+};
+
+// A seam for tests of what happens when the disk refuses a write. While a hook is installed,
+// every writeAt() and truncate() asks it first; the hook answers nothing to let the write
+// through, or the number of bytes that reach the file before the write fails with errc::io
+// (0: nothing is written; fewer than asked: a short write). Without a hook a write costs one
+// atomic load.
+class WriteFaults {
+ public:
+  virtual ~WriteFaults() = default;
+  // `size` is the byte count of a write, or 0 for a truncate (whose answer is only fail or not).
+  virtual std::optional<size_t> refuse(const std::string& path, uint64_t offset, size_t size) = 0;
+};
+// Installs `hook` for the whole process (nullptr removes it); the caller keeps it alive.
+void setWriteFaults(WriteFaults* hook);
+// What the installed hook answers for a write made outside File (a file the engine keeps on a
+// descriptor of its own, such as the index's journal): nothing, or the bytes to let through
+// before the write fails.
+std::optional<size_t> writeFault(const std::string& path, uint64_t offset, size_t size);
+
+// The usual plan: counts the writes to files whose path contains `match` (every file when it
+// is empty) and fails write number `failAt` (1-based; 0 never), letting `keep` bytes of it
+// through; with `sticky` every later counted write fails too.
+class FailNthWrite : public WriteFaults {
+ public:
+  explicit FailNthWrite(uint64_t failAt, std::string match = {}, size_t keep = 0, bool sticky = false)
+      : failAt_(failAt), match_(std::move(match)), keep_(keep), sticky_(sticky) {}
+  std::optional<size_t> refuse(const std::string& path, uint64_t offset, size_t size) override;
+  uint64_t writes() const { return seen_; }  // counted writes so far, the failed ones included
+  bool fired() const { return failAt_ != 0 && seen_ >= failAt_; }
+
+ private:
+  uint64_t failAt_;
+  std::string match_;
+  size_t keep_;
+  bool sticky_;
+  uint64_t seen_ = 0;
 };
 
 // Path helpers. Configured folders may use '\' or '/'; a name is matched case-insensitively

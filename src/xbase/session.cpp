@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <ctime>
+#include <optional>
 
 #include "error.h"
 
@@ -82,6 +83,8 @@ void DataSession::select(std::string_view alias) {
 void DataSession::close(std::string_view alias) {
   int a = areaOf(alias);
   if (!a) return;
+  // A write-back that fails is thrown here, and the area stays open with what it holds.
+  areas_[size_t(a) - 1]->table().close();
   // Relations from other areas into this one end with it.
   for (auto& c : areas_)
     if (c && c.get() != areas_[size_t(a) - 1].get()) c->dropRelationsTo(*areas_[size_t(a) - 1]);
@@ -90,11 +93,21 @@ void DataSession::close(std::string_view alias) {
 }
 
 void DataSession::closeAll() {
-  for (auto& c : areas_)
-    if (c) c->clearRelations();
+  // Every table is closed; the first write-back that failed is thrown after all of them.
+  std::optional<error> failed;
+  for (auto& c : areas_) {
+    if (!c) continue;
+    c->clearRelations();
+    try {
+      c->table().close();
+    } catch (const error& e) {
+      if (!failed) failed = e;
+    }
+  }
   areas_.clear();
   selected_ = 1;
   ++generation_;
+  if (failed) throw *failed;
 }
 
 std::vector<std::string> DataSession::aliases() const {
@@ -115,11 +128,7 @@ std::vector<CommitFailure> DataSession::commitTogether(const std::vector<Cursor*
     for (Cursor* c : cursors) c->abandonCommit();
     return failures;
   }
-  for (size_t i = 0; i < cursors.size(); ++i) {
-    cursors[i]->applyCommit(prepared[i]);
-    for (auto& f : prepared[i].failures) failures.push_back(f);
-  }
-  return failures;
+  return Cursor::applyTogether(cursors, prepared);
 }
 
 }  // namespace xbase

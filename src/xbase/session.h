@@ -54,6 +54,8 @@ class DataSession {
   int selectedArea() const { return selected_; }
   Cursor* selected() const { return inArea(selected_); }
 
+  // Closing reports a failed write-back of the table or its index (errc::io): close() keeps
+  // the area open then; closeAll() closes every area and throws the first failure.
   void close(std::string_view alias);
   void closeAll();
   std::vector<std::string> aliases() const;

@@ -1,6 +1,7 @@
 #include "table.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -120,7 +121,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     }
   }
   t->exclusive_ = options.exclusive;
-  if (!t->file_.lock(kShareLockOffset, 1, options.exclusive)) {
+  // The byte-range lock for engines of the FoxPro scheme, the whole-file BSD lock for those
+  // that take that instead.
+  if (!t->file_.lock(kShareLockOffset, 1, options.exclusive) || !t->file_.lockWhole(options.exclusive)) {
     throw error(errc::in_use, options.exclusive
                                   ? "File is in use by another user: " + found
                                   : "File is open exclusively by another user: " + found);
@@ -139,6 +142,7 @@ std::unique_ptr<Table> Table::open(const std::string& path, Options options) {
     try {
       if (t->file_.writable()) t->index_ = CdxIndex::open(*t);
       else t->index_ = CdxIndex::inspect(*t);
+      for (const std::string& n : t->index_->notices()) t->warnings_.push_back(n);
     } catch (const error& e) {
       // The table stays readable; nothing is written to it until its index is rebuilt.
       t->indexError_ = e.what();
@@ -368,7 +372,9 @@ bool Table::openElsewhere(const std::string& path) {
   std::string found = findFileNoCase(path);
   if (found.empty()) return false;
   File f(found, File::Mode::Read);
-  return f.lockedElsewhere(kShareLockOffset, 1, true);
+  if (f.lockedElsewhere(kShareLockOffset, 1, true)) return true;
+  // A holder of the BSD lock alone shows only to a try; the probe is let go at once.
+  return !f.lockWhole(true);
 }
 
 void Table::copyFiles(const std::string& src, const std::string& dest) {
@@ -398,10 +404,12 @@ void Table::copyFiles(const std::string& src, const std::string& dest) {
 }
 
 Table::~Table() {
+  // close() is where a failed write-back is reported; a destructor cannot throw, so it says
+  // on stderr what it could not write.
   try {
     close();
-  } catch (...) {
-    // A destructor never throws; close() reports failures to callers that call it.
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: changes were lost on closing: %s\n", file_.path().c_str(), e.what());
   }
 }
 
@@ -409,17 +417,25 @@ void Table::flush() {
   if (!file_.isOpen()) return;
   flushAppends();
   if (modified_ && file_.writable()) {
-    Ymd d = today();
-    uint8_t b[3] = {uint8_t(d.year % 100), uint8_t(d.month), uint8_t(d.day)};
-    file_.writeAt(1, b, 3);
+    if (exclusive_) {
+      writeHeaderCount();  // the count too: the one after the appended rows may have failed
+    } else {
+      Ymd d = today();
+      uint8_t b[3] = {uint8_t(d.year % 100), uint8_t(d.month), uint8_t(d.day)};
+      file_.writeAt(1, b, 3);
+    }
     modified_ = false;
   }
+  // The rows first, then the index pages that point at them.
+  if (index_) index_->flush();
 }
 
 void Table::close() {
   if (!file_.isOpen()) return;
-  index_.reset();  // writes back what it holds and lets go of the table
+  // A write-back that fails throws here with the handle still open and holding what it could
+  // not write, so that close() can be tried again.
   flush();
+  index_.reset();
   unlockAll();
   memo_.close();
   file_.close();
@@ -846,14 +862,39 @@ void Table::write(const Record& r) {
     read(r.recno, old);
     listener_->checkWrite(r.recno, old.bytes.data(), r.bytes.data());
   }
-  if (!pendingAppends_.empty() && r.recno >= pendingFirst_) {
-    std::memcpy(pendingAppends_.data() + uint64_t(r.recno - pendingFirst_) * recordLength_,
-                r.bytes.data(), recordLength_);
-  } else {
-    file_.writeAt(recordOffset(r.recno), r.bytes.data(), recordLength_);
+  // When the index refuses the change or cannot take it (it took back what it had), or the row
+  // does not reach the disk whole, the old row goes back, so that the table and its tags never
+  // disagree; when even that fails, the index is told that they may.
+  auto putBack = [&] {
+    if (!listener_) return;
+    try {
+      putRow(r.recno, old.bytes.data());
+    } catch (...) {
+      listener_->outOfStep();  // the failure being thrown is what the caller hears of
+    }
+  };
+  try {
+    putRow(r.recno, r.bytes.data());
+  } catch (...) {
+    putBack();
+    throw;
   }
   modified_ = true;
-  if (listener_) listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  if (!listener_) return;
+  try {
+    listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
+  } catch (...) {
+    putBack();
+    throw;
+  }
+}
+
+void Table::putRow(uint32_t recno, const char* row) {
+  if (!pendingAppends_.empty() && recno >= pendingFirst_)
+    std::memcpy(pendingAppends_.data() + uint64_t(recno - pendingFirst_) * recordLength_, row,
+                recordLength_);
+  else
+    file_.writeAt(recordOffset(recno), row, recordLength_);
 }
 
 bool Table::lockHeaderWaiting() {
@@ -888,39 +929,74 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     }
   };
 
+  // The index is held from the check of the rows until their keys are in (taking the locks in
+  // the order its own appends take them: the index, then the header), so that the check still
+  // holds when the keys go in, and rows whose keys the index cannot take can be taken back
+  // before anyone appends after them.
+  std::optional<CdxIndex::Hold> hold;
+  if (auto* ix = dynamic_cast<CdxIndex*>(listener_)) hold.emplace(*ix);
   if (listener_)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
+  std::vector<uint32_t> autoBefore;
+  for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
-    for (Record& r : rows) {
-      if (autoinc) numberAutoinc(r);
-      if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
-      pendingAppends_.append(r.bytes);
-      r.recno = ++count_;
-      if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
+    // Rows the disk refuses (a full buffer is written on the way) or the index cannot take
+    // leave the table again.
+    auto takeBack = [&] {
+      try {
+        takeBackAppends(rows, first, autoBefore);
+      } catch (...) {
+        if (listener_) listener_->outOfStep();
+        throw;
+      }
+    };
+    try {
+      for (Record& r : rows) {
+        if (autoinc) numberAutoinc(r);
+        if (pendingAppends_.empty()) pendingFirst_ = count_ + 1;
+        pendingAppends_.append(r.bytes);
+        r.recno = ++count_;
+        if (pendingAppends_.size() >= kAppendBufferBytes) flushAppends();
+      }
+      if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
+    } catch (...) {
+      takeBack();
+      throw;
     }
-    if (autoinc) writeHeaderCount();  // autoincrement descriptors are rewritten there
     modified_ = true;
-    if (listener_) listener_->rowsAppended(first, images);
+    if (listener_) {
+      try {
+        listener_->rowsAppended(first, images);
+      } catch (...) {
+        takeBack();
+        throw;
+      }
+    }
     return first;
   }
 
   bool takeHeader = !headerLocked_ && !(fileLocked_ && vfpLocks());
   if (takeHeader && !lockHeaderWaiting())
     throw error(errc::lock_failed, file_.path() + ": the table header is locked by another user");
+  auto unlockHeader = [&] {
+    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+  };
   uint32_t first = 0;
+  bool counted = false;
   try {
     uint8_t b[4];
     file_.readExact(4, b, 4, "table header");
     count_ = le32(b);
+    counted = true;
     if (autoinc) {
       // Re-read the descriptors: another user may have advanced them.
       for (size_t idx = 0; idx < fields_.size(); ++idx) {
         if (!(fields_[idx].flags & FieldDef::AutoInc)) continue;
         uint8_t d[32];
         file_.readExact(32 + 32 * idx, d, 32, "field descriptor");
-        fields_[idx].autoNext = le32(d + 19);
+        fields_[idx].autoNext = autoBefore[idx] = le32(d + 19);
       }
       for (Record& r : rows) numberAutoinc(r);
     }
@@ -940,7 +1016,17 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     count_ += n;
     writeHeaderCount();
   } catch (...) {
-    if (takeHeader) file_.unlock(headerLockOffset(), 1);
+    // Rows (or a count) that did not all reach the disk are not the table's: the count, in
+    // memory and in the header, and the file's end go back.
+    if (counted) {
+      try {
+        const uint32_t before = first ? first - 1 : count_;
+        takeBackAppends(rows, before + 1, autoBefore);
+      } catch (...) {
+        // The failure being thrown is what the caller hears of.
+      }
+    }
+    unlockHeader();
     throw;
   }
   for (uint32_t i = 0; i < n; ++i) rows[i].recno = first + i;
@@ -952,15 +1038,41 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   bool heldRows = listener_ && !fileLocked_ && (mine == recordLocks_.end() || *mine > last);
   auto [lockAt, lockLength] = recordLockRange(first, last);
   heldRows = heldRows && file_.lock(lockAt, lockLength);
-  if (takeHeader) file_.unlock(headerLockOffset(), 1);
   try {
     if (listener_) listener_->rowsAppended(first, images);
   } catch (...) {
+    try {
+      takeBackAppends(rows, first, autoBefore);
+    } catch (...) {
+      listener_->outOfStep();  // the failure being thrown is what the caller hears of
+    }
+    unlockHeader();
     if (heldRows) file_.unlock(lockAt, lockLength);
     throw;
   }
+  unlockHeader();
   if (heldRows) file_.unlock(lockAt, lockLength);
   return first;
+}
+
+// Rows the index could not take leave the table again: the count goes back (with the
+// autoincrement counters) and the file ends after the rows before them. No one appended after
+// them: the index was held throughout, and in shared use the header lock too.
+void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
+  for (Record& r : rows) r.recno = 0;
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
+  if (!pendingAppends_.empty() && pendingFirst_ <= first) {
+    pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
+    count_ = first - 1;
+    writeHeaderCount();
+    return;
+  }
+  flushAppends();
+  count_ = first - 1;
+  writeHeaderCount();
+  const char eof = '\x1A';
+  file_.writeAt(recordOffset(first), &eof, 1);
+  file_.truncate(recordOffset(first) + 1);
 }
 
 uint32_t Table::appendBlank() {
@@ -970,8 +1082,15 @@ uint32_t Table::appendBlank() {
 
 void Table::flushAppends() {
   if (pendingAppends_.empty()) return;
+  // The buffer stays as it was when the rows cannot be written, so that a later flush (or more
+  // appended rows) finds them in place; a count that cannot be written is written by flush().
   pendingAppends_.push_back('\x1A');
-  file_.writeAt(recordOffset(pendingFirst_), pendingAppends_.data(), pendingAppends_.size());
+  try {
+    file_.writeAt(recordOffset(pendingFirst_), pendingAppends_.data(), pendingAppends_.size());
+  } catch (...) {
+    pendingAppends_.pop_back();
+    throw;
+  }
   pendingAppends_.clear();
   writeHeaderCount();
 }

@@ -7,7 +7,9 @@
 //
 // Sharing: every handle holds a lock on byte 0x7FFFFFFF of the table file, shared for a shared
 // open and exclusive for an exclusive one, so an exclusive open fails while any other handle has
-// the table open and a shared open fails while one holds it exclusively. Record, header and file
+// the table open and a shared open fails while one holds it exclusively. It also holds the BSD
+// whole-file lock (flock) of the same kind, as other xBase engines on Linux do, so that those
+// engines and this one exclude each other the same way. Record, header and file
 // locks sit at the FoxPro offsets (the VFP scheme for VFP tables and tables with a structural
 // index, the FoxPro 2.x scheme otherwise), are tried once and belong to the handle.
 //
@@ -58,6 +60,9 @@ class RowListener {
   };
   virtual std::optional<Refusal> checkAppends(const std::vector<const char*>& rows) = 0;
   virtual void rowsAppended(uint32_t first, const std::vector<const char*>& rows) = 0;
+  // A row change (or rows appended) that failed could not be taken back from the table: what
+  // is on disk may differ from what the listener holds.
+  virtual void outOfStep() {}
 };
 
 struct CreateOptions {
@@ -104,8 +109,12 @@ class Table {
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
-  // Writes pending appended rows and the header; called by close and the destructor.
+  // Writes pending appended rows, the header and the index's cached pages; throws when any
+  // of it cannot be written.
   void flush();
+  // Flushes and lets go of the files. When the flush fails it throws and the handle stays
+  // open with what it holds, so close() can be tried again; the destructor only reports such
+  // a failure on stderr, so callers that write close explicitly.
   void close();
 
   // Structure.
@@ -158,12 +167,18 @@ class Table {
   // Writing. write() puts the record at r.recno; append() adds it at the end (r.recno is set).
   // appendRows() adds several in one step: one header lock and one write in shared use, the
   // listener asked and told about all of them at once. Nothing is written when the listener
-  // refuses a row; once the rows are on disk every r.recno is set, even when the listener
-  // then throws. Returns the first new record number.
+  // refuses a row, and rows it cannot take once they are written are taken back (the count
+  // and the file end as before, r.recno 0) before the failure is thrown. Returns the first
+  // new record number.
   void write(const Record& r);
   uint32_t append(Record& r);
   uint32_t appendRows(std::span<Record> rows);
   uint32_t appendBlank();
+  // Takes back the rows appended after the first `count`: the header count first, then the file
+  // is cut after them (rows an exclusive handle has not written yet are dropped). Only for the
+  // undo of a failed commit by the handle that appended them, holding the header lock since
+  // before the append (or the table exclusively); the index is the caller's to put right.
+  void dropRowsAfter(uint32_t count);
   void replace(uint32_t recno, int field, const Value& v);
   void markDeleted(uint32_t recno, bool deleted);
 
@@ -173,6 +188,7 @@ class Table {
   bool recordLocked(uint32_t recno) const;  // by this handle
   bool lockHeader();
   void unlockHeader();
+  bool headerLocked() const { return headerLocked_; }
   bool lockFile();
   bool fileLocked() const { return fileLocked_; }
   void unlockAll();  // releases the file lock, the header lock and every record lock
@@ -219,6 +235,9 @@ class Table {
   uint64_t headerLockOffset() const;
   bool lockHeaderWaiting();
   void flushAppends();
+  // Puts a row's bytes at its place (the append buffer or the file).
+  void putRow(uint32_t recno, const char* row);
+  void takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore);
   uint64_t recordOffset(uint32_t recno) const {
     return headerLength_ + uint64_t(recno - 1) * recordLength_;
   }

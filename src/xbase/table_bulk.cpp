@@ -242,4 +242,25 @@ uint32_t Table::appendFrom(const Table& src, const std::function<bool(uint32_t)>
   return n;
 }
 
+void Table::dropRowsAfter(uint32_t count) {
+  if (!file_.writable()) throw error(errc::read_only, file_.path() + " is open for reading only");
+  // The count held may be what a failed append left: the file is cut whatever it says.
+  if (!pendingAppends_.empty()) {
+    if (count >= count_) return;
+    if (count + 1 > pendingFirst_) {  // only rows still in memory go
+      pendingAppends_.resize(size_t(count + 1 - pendingFirst_) * recordLength_);
+      count_ = count;
+      return;
+    }
+    pendingAppends_.clear();
+  }
+  count_ = count;
+  writeHeaderCount();  // first: the header never counts a row that is gone
+  uint64_t end = recordOffset(count + 1);
+  file_.truncate(end);
+  const char mark = '\x1A';
+  file_.writeAt(end, &mark, 1);
+  modified_ = true;
+}
+
 }  // namespace xbase

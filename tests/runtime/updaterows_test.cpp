@@ -3,6 +3,7 @@
 #include "runtime/text.h"
 #include "runtime/updaterows.h"
 #include "common/formsite.h"
+#include "xbase/file.h"
 
 using formtest::num;
 using formtest::text;
@@ -109,6 +110,46 @@ TEST_F(Saving, ALockedRowWritesNothingAnywhereAndKeepsEveryChange) {
   EXPECT_TRUE(save());
   EXPECT_EQ(descript("projtype", 3), "Three");
   EXPECT_EQ(descript("projprio", 1), "Header");
+}
+
+// Another user's shorter memo goes into the blocks of the old one, keeping its pointer: the
+// text read is what tells that it changed.
+TEST_F(Saving, AMemoRewrittenInPlaceByAnotherUserIsAskedAbout) {
+  site.table("sign", {{{"sign_id", text("S1")}, {"notes", text("Faded; replace in spring, both posts leaning")}}});
+  xbase::Cursor& c = open("sign");
+  ASSERT_TRUE(c.go(1));
+  c.get("notes");  // shown to the user
+  auto other = site.other("sign");
+  std::string row = other->read(1).bytes;
+  other->replace(1, other->fieldIndex("notes"), text("Replaced"));
+  ASSERT_EQ(other->read(1).bytes, row);
+  c.replace("notes", text("Faded; replace in spring"));
+  site.notifier.answers = {runtime::Answer::No};
+  EXPECT_FALSE(save());
+  EXPECT_EQ(texts(), std::vector<std::string>{runtime::kOverwriteQuestion});
+  EXPECT_EQ(site.field("sign", 1, "notes"), "Replaced");
+}
+
+TEST_F(Saving, AFailedWriteInTheSecondTableLeavesTheFirstUnsaved) {
+  xbase::Cursor& p = open("projprio");
+  xbase::Cursor& t = open("projtype");
+  change(p, 1, "Header");
+  change(t, 2, "Line");
+  xbase::FailNthWrite fault(1, "projtype");
+  xbase::setWriteFaults(&fault);
+  bool saved = save();
+  xbase::setWriteFaults(nullptr);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0].rfind("Failed to update table: Error: Cannot write ", 0), 0u) << texts()[0];
+  EXPECT_EQ(descript("projprio", 1), "Urgent");
+  EXPECT_EQ(descript("projtype", 2), "Bridge work");
+  EXPECT_TRUE(p.hasPending());
+  EXPECT_TRUE(t.hasPending());
+  site.notifier.clear();
+  EXPECT_TRUE(save());
+  EXPECT_EQ(descript("projprio", 1), "Header");
+  EXPECT_EQ(descript("projtype", 2), "Line");
 }
 
 TEST_F(Saving, ADeletionIsComparedLikeAnyChange) {

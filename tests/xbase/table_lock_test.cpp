@@ -2,10 +2,13 @@
 // sibling programs sharing a data folder see them.
 #include "common/peer.h"
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <set>
 
@@ -92,6 +95,62 @@ TEST(TableLocks, ExclusiveOpenIsRefusedWhileOthersHaveTheTable) {
   }
   EXPECT_FALSE(Table::openElsewhere(path));  // the test changed nothing
   EXPECT_NO_THROW(Table::open(path, Table::Options{true, false}));
+}
+
+// Engines that take the BSD whole-file lock on the .dbf instead of the byte-range locks.
+TEST(TableLocks, WholeFileLocksOfOtherEnginesAreHonouredBothWays) {
+  TempDir dir;
+  std::string path = makeTable(dir);
+  struct Fd {  // kept open by the peer until it is let go
+    explicit Fd(const std::string& p) : fd(::open(p.c_str(), O_RDWR)) {}
+    ~Fd() { ::close(fd); }
+    int fd;
+  };
+  auto flockIn = [&](int how) {  // a peer holding the lock as such an engine does
+    auto f = std::make_unique<Fd>(path);
+    if (f->fd < 0 || ::flock(f->fd, how | LOCK_NB) != 0) throw std::runtime_error("flock");
+    return f;
+  };
+  auto refused = [&](bool exclusive) {
+    try {
+      Table::open(path, Table::Options{exclusive, false});
+      return false;
+    } catch (const xbase::error& e) {
+      return e.code() == xbase::errc::in_use;
+    }
+  };
+  {
+    Peer peer([&] { return flockIn(LOCK_SH); });
+    ASSERT_TRUE(peer.ok());
+    EXPECT_TRUE(refused(true));
+    EXPECT_FALSE(refused(false));
+    EXPECT_TRUE(Table::openElsewhere(path));
+  }
+  {
+    Peer peer([&] { return flockIn(LOCK_EX); });
+    ASSERT_TRUE(peer.ok());
+    EXPECT_TRUE(refused(false));
+    EXPECT_TRUE(refused(true));
+    EXPECT_TRUE(Table::openElsewhere(path));
+  }
+  EXPECT_FALSE(Table::openElsewhere(path));
+  // The other way: what such an engine gets while this one has the table open.
+  struct Case {
+    bool exclusive;
+    int how;
+    bool granted;
+  };
+  for (Case c : {Case{true, LOCK_SH, false}, Case{false, LOCK_EX, false}, Case{false, LOCK_SH, true}}) {
+    SCOPED_TRACE(std::to_string(c.exclusive) + "/" + std::to_string(c.how));
+    auto t = Table::open(path, Table::Options{c.exclusive, false});
+    Peer peer([&] {
+      auto f = std::make_unique<Fd>(path);
+      bool got = f->fd >= 0 && ::flock(f->fd, c.how | LOCK_NB) == 0;
+      if (got != c.granted) throw std::runtime_error("flock answered otherwise");
+      return f;
+    });
+    EXPECT_TRUE(peer.ok());
+  }
 }
 
 TEST(TableLocks, FourProcessesAppendingLeaveEveryRowWhole) {

@@ -2,8 +2,11 @@
 // operations, and damaged files that must be refused without being touched.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "test_util.h"
 #include "xbase/error.h"
+#include "xbase/file.h"
 #include "xbase/table.h"
 
 using testutil::TempDir;
@@ -349,5 +352,45 @@ TEST(TableWrite, DamagedFilesAreRefusedUntouched) {
       EXPECT_NE(std::string(e.what()).find("bad_"), std::string::npos) << e.what();
     }
     EXPECT_EQ(testutil::readFile(path), c.bytes);
+  }
+}
+
+// Rows an exclusive handle holds for writing, when the disk refuses them or their count: a
+// later flush writes them whole and in place, with or without more rows appended meanwhile.
+TEST(TableWrite, BufferedRowsTheDiskRefusedAreWrittenByALaterFlush) {
+  const struct {
+    const char* what;
+    uint64_t write;  // of the flush's writes to the table: 1 the rows, 2 their count
+    bool more;       // a row appended before the next flush
+  } cases[] = {{"rows refused", 1, true}, {"rows refused", 1, false}, {"count refused", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.more ? ", a row appended after" : ""));
+    TempDir dir;
+    const std::string path = dir / "log.dbf";
+    auto t = Table::create(path, {FieldDef::C("NAME", 8), FieldDef::I("ID")});
+    t->close();
+    t = Table::open(path, Table::Options{true, false});
+    auto add = [&](int id) {
+      Table::Record r = t->blankRecord();
+      t->set(r, 0, Value::character("N" + std::to_string(id)));
+      t->set(r, 1, Value::integer(id));
+      t->append(r);
+    };
+    for (int id = 1; id <= 3; ++id) add(id);
+    xbase::FailNthWrite fault(c.write, "log.dbf");
+    xbase::setWriteFaults(&fault);
+    EXPECT_THROW(t->flush(), xbase::error);
+    xbase::setWriteFaults(nullptr);
+    ASSERT_TRUE(fault.fired());
+    const uint32_t rows = c.more ? 4 : 3;
+    if (c.more) add(4);
+    t->close();
+    t = Table::open(path);
+    ASSERT_EQ(t->recordCount(), rows);
+    for (uint32_t id = 1; id <= rows; ++id) {
+      EXPECT_EQ(t->get(t->read(id), 1).asInteger(), int32_t(id));
+      EXPECT_EQ(t->get(t->read(id), 0).str(), "N" + std::to_string(id) + std::string(8 - 2, ' '));
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), t->headerLength() + rows * t->recordLength() + 1);
   }
 }

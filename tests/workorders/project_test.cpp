@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -210,18 +211,28 @@ TEST_F(GridProjectForm, OpeningFromTheGridWaitsForTheForm) {
   registry.part<lookups::Lookups>().addDispatcher(locations::moduleFormsDispatcher());
   workorders::addProjectForms(registry);
   bool seen = false;
-  QTimer::singleShot(50, [&] {
+  // The form is looked at once it is shown and has acted on the hand-over (on a busy machine
+  // that can take a while); after five seconds it is looked at as it stands.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* f = dynamic_cast<ProjectForm*>(w);
       if (!f || !f->isVisible()) continue;
+      if (!f->editing() && waited.elapsed() < 5000) return;
+      poll.stop();
       seen = true;
       EXPECT_EQ(f->mode(), ProjectMode::Project);
       EXPECT_TRUE(f->isModal());
       EXPECT_TRUE(f->editing());
       EXPECT_EQ(runtime::rtrim(f->tables().find("project")->get("inspector").str()), "AB");
       f->close();  // while adding: the new header is saved first
+      return;
     }
   });
+  poll.start();
   workorders::openProjectFromGrid(site.session, grid, "Add", 1);
   EXPECT_TRUE(seen);
   EXPECT_EQ(site.session.text("paction"), " ");

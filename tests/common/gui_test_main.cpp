@@ -1,4 +1,4 @@
-// The shell's tests run real widgets on the offscreen platform under one QApplication.
+// The tests that run real widgets do so on the offscreen platform under one QApplication.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -15,20 +15,6 @@
 
 namespace {
 
-uint32_t le(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-size_t tableSize(const uint8_t* data, size_t size) {
-  if (size < 12) return size;
-  uint64_t end = uint64_t(le(data + 8, 2)) + uint64_t(le(data + 4, 4)) * le(data + 10, 2);
-  if (end >= size) return size;
-  if (data[end] == 0x1A) ++end;
-  return size_t(end);
-}
-
 // A memo file with no memos: the 512-byte header (next free block 8, blocks of 64 bytes).
 std::string emptyMemo() {
   std::string m(512, '\0');
@@ -76,7 +62,7 @@ void useTag(xbase::CdxIndex& ix, const xbase::Table& t, const std::string& tag) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t dbf = tableSize(data, size);
+  size_t dbf = fuzzutil::tableSize(data, size);
   std::string path = fuzzutil::writeInput("t.dbf", data, dbf);
   fuzzutil::writeInput("t.cdx", data + dbf, size - dbf);
   std::string memo = emptyMemo();

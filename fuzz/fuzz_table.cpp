@@ -8,26 +8,8 @@
 #include "xbase/error.h"
 #include "xbase/table.h"
 
-namespace {
-
-uint32_t le(const uint8_t* p, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-size_t tableSize(const uint8_t* data, size_t size) {
-  if (size < 12) return size;
-  uint64_t end = uint64_t(le(data + 8, 2)) + uint64_t(le(data + 4, 4)) * le(data + 10, 2);
-  if (end >= size) return size;
-  if (data[end] == 0x1A) ++end;
-  return size_t(end);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t dbf = tableSize(data, size);
+  size_t dbf = fuzzutil::tableSize(data, size);
   std::string path = fuzzutil::writeInput("t.dbf", data, dbf);
   if (dbf < size)
     fuzzutil::writeInput("t.fpt", data + dbf, size - dbf);

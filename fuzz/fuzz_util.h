@@ -47,4 +47,21 @@ inline std::string writeInput(const std::string& name, const uint8_t* data, size
 
 inline void removeInput(const std::string& name) { ::unlink((workDir() + "/" + name).c_str()); }
 
+// A little-endian unsigned number of n bytes.
+inline uint32_t le(const uint8_t* p, int n) {
+  uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The length of the table at the start of the input, as its header gives it (with its end
+// mark), or the whole input when the header claims more.
+inline size_t tableSize(const uint8_t* data, size_t size) {
+  if (size < 12) return size;
+  uint64_t end = uint64_t(le(data + 8, 2)) + uint64_t(le(data + 4, 4)) * le(data + 10, 2);
+  if (end >= size) return size;
+  if (data[end] == 0x1A) ++end;
+  return size_t(end);
+}
+
 }  // namespace fuzzutil

@@ -713,6 +713,24 @@ size_t fixedText(const Decimal& d, int decimals, char* end) {
 
 }  // namespace
 
+void Table::encodeNumber(char* p, const FieldDef& f, const Decimal& d) const {
+  // Formatted in place: this runs for every numeric field of every row written.
+  char buf[64];
+  size_t n = f.decimals < 20 ? fixedText(d, f.decimals, buf + sizeof buf) : 0;
+  const char* text = buf + sizeof buf - n;
+  std::string wide;
+  if (n == 0) {
+    wide = d.toFixed(f.decimals);
+    text = wide.data();
+    n = wide.size();
+  }
+  if (n > f.length)
+    throw error(errc::value, file_.path() + ": value " + std::string(text, n) + " does not fit field " +
+                                 fieldLabel(f));
+  std::memset(p, ' ', f.length - n);
+  std::memcpy(p + f.length - n, text, n);
+}
+
 void Table::encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMemo, bool storeMemo) {
   char* p = row + f.offset;
   auto mismatch = [&]() {
@@ -753,20 +771,7 @@ void Table::encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMem
         std::memset(p, ' ', f.length);
         return;
       }
-      // Formatted in place: this runs for every numeric field of every row written.
-      char buf[64];
-      Decimal d = v.asDecimal();
-      size_t n = f.decimals < 20 ? fixedText(d, f.decimals, buf + sizeof buf) : 0;
-      const char* text = buf + sizeof buf - n;
-      std::string wide;
-      if (n == 0) {
-        wide = d.toFixed(f.decimals);
-        text = wide.data();
-        n = wide.size();
-      }
-      if (n > f.length) tooWide(std::string(text, n));
-      std::memset(p, ' ', f.length - n);
-      std::memcpy(p + f.length - n, text, n);
+      encodeNumber(p, f, v.asDecimal());
       return;
     }
     case 'D': {

@@ -254,7 +254,8 @@ std::vector<int64_t> Cursor::pendingRows() const {
 }
 
 CommitResult Cursor::tableUpdate(bool allRows, bool force) {
-  CommitResult r = prepareCommit(allRows, force);
+  // One table: its new rows are checked once, by the write, under the hold that appends them.
+  CommitResult r = prepare(allRows, force, false);
   if (r.ok) applyCommit(r);
   return r;
 }
@@ -305,7 +306,9 @@ class Unlistened {
 
 }  // namespace
 
-CommitResult Cursor::prepareCommit(bool allRows, bool force) {
+CommitResult Cursor::prepareCommit(bool allRows, bool force) { return prepare(allRows, force, true); }
+
+CommitResult Cursor::prepare(bool allRows, bool force, bool checkNew) {
   dropReadAhead();
   CommitResult result;
   std::vector<int64_t> rows = allRows ? pendingRows() : std::vector<int64_t>{};
@@ -324,7 +327,7 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
       try {
         // Every value was checked as it was typed into the image.
         if (p.isNew) {
-          if (table_->rowListener()) {
+          if (checkNew && table_->rowListener()) {
             newIds.push_back(recno);
             newImages.push_back(p.image.data());
           }
@@ -368,8 +371,10 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
       }
     }
   };
+  const bool onlyNew = std::all_of(rows.begin(), rows.end(), [&](int64_t r) { return pending_.at(r).isNew; });
   try {
-    underIndex(*table_, check);  // every row's check under one hold of the index
+    if (onlyNew && !checkNew) check();  // nothing to look at in the index before the write
+    else underIndex(*table_, check);  // every row's check under one hold of the index
   } catch (const error& e) {
     failWith(rows.empty() ? 0 : rows.front(), e);  // the index could not be had
   }
@@ -396,7 +401,26 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   std::vector<int64_t> newIds;
   std::vector<Table::Record> newRecords;
   const bool exclusive = table_->exclusive();
+  int64_t refusedId = 0;
   auto write = [&]() {
+    // The new rows are checked under the hold that appends them, before anything is written,
+    // so the append need not check them again.
+    if (RowListener* l = table_->rowListener()) {
+      std::vector<int64_t> ids;
+      std::vector<const char*> images;
+      for (int64_t recno : rows) {
+        const Pending& p = pending_.at(recno);
+        if (!p.isNew) continue;
+        ids.push_back(recno);
+        images.push_back(p.image.data());
+      }
+      if (!images.empty()) {
+        if (auto refused = l->checkAppends(images)) {
+          refusedId = ids.at(refused->row);
+          throw refused->why;
+        }
+      }
+    }
     std::string blank;
     for (int64_t recno : rows) {
       Pending& p = pending_.at(recno);
@@ -433,7 +457,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
       u.appendCount = uint32_t(newRecords.size());
       u.appending = true;
       if (exclusive) u.indexTouched = true;
-      table_->appendRows(newRecords);
+      table_->appendRows(newRecords, true);
     }
     u.indexTouched = true;  // leaving the hold writes the index back
   };
@@ -443,7 +467,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
     auto* engine = dynamic_cast<const error*>(&e);
     prepared.ok = false;
     CommitFailure::Reason why = engine ? reasonOf(*engine) : CommitFailure::Reason::Io;
-    prepared.failures.push_back(CommitFailure{0, why, e.what()});
+    prepared.failures.push_back(CommitFailure{refusedId, why, e.what()});
     (void)takeBack(prepared);  // a refused undo adds its own failure
     if (current_ > 0) load(current_);
     return false;

@@ -461,6 +461,7 @@ uint32_t Table::refreshCount() {
   uint32_t c = le32(b);
   uint64_t fits = (file_.size() - headerLength_) / recordLength_;
   count_ = uint32_t(c > fits ? fits : c);
+  countFresh_ = headerLocked_ && c <= fits;
   return count_;
 }
 
@@ -908,7 +909,7 @@ bool Table::lockHeaderWaiting() {
 
 uint32_t Table::append(Record& r) { return appendRows(std::span<Record>(&r, 1)); }
 
-uint32_t Table::appendRows(std::span<Record> rows) {
+uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
   ensureWritable();
   if (rows.empty()) return 0;
   std::vector<const char*> images;
@@ -934,7 +935,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   // before anyone appends after them.
   std::optional<CdxIndex::Hold> hold;
   if (auto* ix = dynamic_cast<CdxIndex*>(listener_)) hold.emplace(*ix);
-  if (listener_)
+  if (listener_ && !checked)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
   std::vector<uint32_t> autoBefore;
@@ -975,9 +976,13 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   uint32_t first = 0;
   bool counted = false;
   try {
-    uint8_t b[4];
-    file_.readExact(4, b, 4, "table header");
-    count_ = le32(b);
+    // Under a header lock held since the count was last read or written, no one has appended.
+    if (!(countFresh_ && headerLocked_)) {
+      uint8_t b[4];
+      file_.readExact(4, b, 4, "table header");
+      count_ = le32(b);
+    }
+    countFresh_ = false;
     counted = true;
     if (autoinc) {
       // Re-read the descriptors: another user may have advanced them.
@@ -1004,6 +1009,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     first = count_ + 1;
     count_ += n;
     writeHeaderCount();
+    countFresh_ = headerLocked_;
   } catch (...) {
     // Rows (or a count) that did not all reach the disk are not the table's: the count, in
     // memory and in the header, and the file's end go back.
@@ -1049,6 +1055,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
 // them: the index was held throughout, and in shared use the header lock too.
 void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
   for (Record& r : rows) r.recno = 0;
+  countFresh_ = false;
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
   if (!pendingAppends_.empty() && pendingFirst_ <= first) {
     pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
@@ -1155,6 +1162,7 @@ bool Table::lockHeader() {
 void Table::unlockHeader() {
   if (!headerLocked_) return;
   headerLocked_ = false;
+  countFresh_ = false;
   if (!exclusive_ && !(fileLocked_ && vfpLocks())) file_.unlock(headerLockOffset(), 1);
 }
 
@@ -1179,7 +1187,7 @@ void Table::unlockAll() {
     for (uint32_t r : recordLocks_) file_.unlock(recordLockOffset(r), 1);
     if (headerLocked_) file_.unlock(headerLockOffset(), 1);
   }
-  fileLocked_ = headerLocked_ = false;
+  fileLocked_ = headerLocked_ = countFresh_ = false;
   recordLocks_.clear();
 }
 

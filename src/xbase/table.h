@@ -186,7 +186,8 @@ class Table {
   // new record number.
   void write(const Record& r);
   uint32_t append(Record& r);
-  uint32_t appendRows(std::span<Record> rows);
+  // `checked`: the listener has checked these rows under the index hold the caller still holds.
+  uint32_t appendRows(std::span<Record> rows, bool checked = false);
   uint32_t appendBlank();
   // Takes back the rows appended after the first `count`: the header count first, then the file
   // is cut after them (rows an exclusive handle has not written yet are dropped). Only for the
@@ -283,6 +284,7 @@ class Table {
 
   std::set<uint32_t> recordLocks_;
   bool headerLocked_ = false;
+  bool countFresh_ = false;  // count_ read or written under the header lock still held
   bool fileLocked_ = false;
 
   RowListener* listener_ = nullptr;

@@ -912,11 +912,12 @@ uint32_t Table::append(Record& r) { return appendRows(std::span<Record>(&r, 1));
 uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
   ensureWritable();
   if (rows.empty()) return 0;
+  // The listener's view of the rows; a table without one (a bulk load) builds none.
   std::vector<const char*> images;
-  images.reserve(rows.size());
+  if (listener_) images.reserve(rows.size());
   for (const Record& r : rows) {
     if (r.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
-    images.push_back(r.bytes.data());
+    if (listener_) images.push_back(r.bytes.data());
   }
   bool autoinc = false;
   for (const auto& f : fields_) autoinc |= (f.flags & FieldDef::AutoInc) != 0;
@@ -938,8 +939,9 @@ uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
   if (listener_ && !checked)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
-  std::vector<uint32_t> autoBefore;
-  for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
+  std::vector<uint32_t> autoBefore;  // only a table with autoincrement fields has counters to restore
+  if (autoinc)
+    for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
     for (Record& r : rows) {
@@ -1056,7 +1058,7 @@ uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
 void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
   for (Record& r : rows) r.recno = 0;
   countFresh_ = false;
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
+  for (size_t i = 0; i < autoBefore.size(); ++i) fields_[i].autoNext = autoBefore[i];
   if (!pendingAppends_.empty() && pendingFirst_ <= first) {
     pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
     count_ = first - 1;

@@ -8,7 +8,10 @@ namespace xbase {
 
 const FieldDef& Table::typed(int field, const char* types) const {
   const FieldDef& f = fields_.at(field);
-  if (!std::strchr(types, f.type))
+  // A plain loop: this runs for every field read or set, and `types` is a few letters.
+  const char* t = types;
+  while (*t && *t != f.type) ++t;
+  if (!*t)
     throw error(errc::type_mismatch, file_.path() + ": data type mismatch for field " + f.name);
   return f;
 }

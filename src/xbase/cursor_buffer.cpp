@@ -403,24 +403,6 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   const bool exclusive = table_->exclusive();
   int64_t refusedId = 0;
   auto write = [&]() {
-    // The new rows are checked under the hold that appends them, before anything is written,
-    // so the append need not check them again.
-    if (RowListener* l = table_->rowListener()) {
-      std::vector<int64_t> ids;
-      std::vector<const char*> images;
-      for (int64_t recno : rows) {
-        const Pending& p = pending_.at(recno);
-        if (!p.isNew) continue;
-        ids.push_back(recno);
-        images.push_back(p.image.data());
-      }
-      if (!images.empty()) {
-        if (auto refused = l->checkAppends(images)) {
-          refusedId = ids.at(refused->row);
-          throw refused->why;
-        }
-      }
-    }
     std::string blank;
     for (int64_t recno : rows) {
       Pending& p = pending_.at(recno);
@@ -448,6 +430,17 @@ bool Cursor::writeCommit(CommitResult& prepared) {
       table_->write(r);
     }
     if (!newRecords.empty()) {
+      // The new rows are checked here, under the hold that appends them and after the changed
+      // rows are in (a changed row may have taken a key a new row wants), so the append need
+      // not check them again.
+      if (RowListener* l = table_->rowListener()) {
+        std::vector<const char*> images;
+        for (const Table::Record& r : newRecords) images.push_back(r.bytes.data());
+        if (auto refused = l->checkAppends(images)) {
+          refusedId = newIds.at(refused->row);
+          throw refused->why;
+        }
+      }
       if (!exclusive && !table_->headerLocked()) {
         if (!lockHeaderWaiting(*table_))
           throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");

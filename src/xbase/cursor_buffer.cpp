@@ -7,9 +7,9 @@
 //  2. Prepared (prepareCommit). Each changed row is record-locked and compared with the disk
 //     (its bytes, and its memos' texts with those read); new rows are checked against the
 //     candidate keys (a commit of one table leaves that to the write, which checks them once,
-//     under the hold that appends them, after the changed rows are in). Nothing is written (but the index's journal, marked for the check and
-//     cleared again when it ends). Any refusal or failure releases the locks this step took
-//     and leaves every row pending.
+//     under the hold that appends them, after the changed rows are in). Nothing is written
+//     (but the index's journal, marked for the check and cleared again when it ends). Any
+//     refusal or failure releases the locks this step took and leaves every row pending.
 //  3. Writing (writeCommit), one cursor at a time. Before a row is written its before-image is
 //     kept in the commit's undo record; memo values go to fresh blocks, so the blocks the
 //     before-image points at keep the old text. The changed rows are written first, then the

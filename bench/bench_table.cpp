@@ -2,13 +2,14 @@
 //
 // One set of generated rows (deterministic, so every run writes the same data) feeds both
 // engines, and each workload is timed on both in the same run:
-//   append  Table::create, blankRecord + set of every field + append per row, close; against
+//   append  Table::create, the blank record + the encoded form of every field (setText,
+//           setNumber, setDate; set for the memo) + append per row, close; against
 //           SQLite inserts of the same 30 columns through one prepared statement in one
 //           transaction (create, commit and close included).
-//   scan    Table::scan over every row decoding ROADNAME, LENGTH and INDATE (lengths summed as
-//           Decimal, non-empty dates counted); against SELECT of the three columns stepped to
-//           the end.
-//   read    random record numbers: Table::read + get of the same three fields; against
+//   scan    Table::scan over every row decoding only ROADNAME, LENGTH and INDATE from the row's
+//           bytes (text, number, julian; lengths summed as Decimal, non-empty dates counted);
+//           against SELECT of the three columns stepped to the end.
+//   read    random record numbers: Table::read + the same three fields; against
 //           SELECT ... WHERE rowid=? through one prepared statement.
 // memcpy over a buffer the size of the record area gives the ceiling the scan is held to.
 //
@@ -82,12 +83,11 @@ struct OurReader {
   Decimal length;
   Totals tot;
   void use(const char* row) {
-    Value name = t.get(row, ROADNAME);
-    Value len = t.get(row, LENGTH);
-    Value in = t.get(row, INDATE);
-    tot.names += !name.empty();
-    length += len.decimal();
-    tot.dates += in.julian() != 0;
+    // Only the three fields, straight from the row's bytes.
+    std::string_view name = t.text(row, ROADNAME);
+    tot.names += name.find_first_not_of(' ') != std::string_view::npos;
+    if (auto len = t.number(row, LENGTH)) length += *len;
+    tot.dates += t.julian(row, INDATE) != 0;
   }
   Totals done() {
     tot.lengthCents = (length.round(2) * Decimal(100)).toInt64();

@@ -188,9 +188,20 @@ double appendOurs(const std::string& path, const Pools& p, const std::vector<Row
   auto t0 = Clock::now();
   auto t = Table::create(path, roadMasterFields());
   uint32_t recnum = 0;
+  const std::string blank = t->blankRecord().bytes;
+  Table::Record rec;
   for (const Row& r : rows) {
-    Table::Record rec = t->blankRecord();
-    forEachValue(p, r, ++recnum, [&](int field, const Value& v) { t->set(rec, field, v); });
+    // Rows are built from the values' encoded form, as a bulk load would.
+    struct {
+      Table& t;
+      Table::Record& rec;
+      void text(int f, const std::string& s) { t.setText(rec, f, s); }
+      void memo(int f, const std::string& s) { t.set(rec, f, Value::character(s)); }
+      void number(int f, const Decimal& d) { t.setNumber(rec, f, d); }
+      void date(int f, int32_t jd) { t.setDate(rec, f, jd); }
+    } enc{*t, rec};
+    rec.bytes = blank;
+    forEachEncoded(p, r, ++recnum, enc);
     t->append(rec);
   }
   t->close();

@@ -77,40 +77,55 @@ std::vector<Row> makeRows(Rng& g, const Pools& p, uint32_t n);
 
 // The values of one row, handed to fn(field, value) in field order; NOTES only when the row has
 // a note (a blank record has no memo). `recnum` is the row's RECNUM.
+// The same values in their encoded form: e.text(field, string), e.number(field, Decimal),
+// e.date(field, julian), e.memo(field, string).
+template <class Enc>
+void forEachEncoded(const Pools& p, const Row& r, uint32_t recnum, Enc&& e) {
+  auto num = [&](int field, int64_t m, int scale) { e.number(field, Decimal::fromParts(m, scale)); };
+  num(RECNUM, recnum, 0);
+  e.text(ROUTE, p.routes[r.route]);
+  e.text(ROADNAME, p.names[r.roadname]);
+  e.text(LOCCODE, p.loccodes[r.loccode]);
+  e.text(SUBDIV, p.subdivs[r.subdiv]);
+  e.text(SNROUTE, p.routes[r.snroute]);
+  e.text(FROMLOC, p.locations[r.fromloc]);
+  e.text(TOLOC, p.locations[r.toloc]);
+  e.text(TWP, p.twps[r.twp]);
+  e.text(ROADDIR, p.dirs[r.dir]);
+  num(SEC, r.sec, 0);
+  e.text(DISTRCT, p.districts[r.district]);
+  num(BEGLOG, r.beglog, 4);
+  num(ENDLOG, r.endlog, 4);
+  num(LENGTH, r.length, 2);
+  num(WIDTH, r.width, 2);
+  e.text(TYPE, p.types[r.type]);
+  e.text(CLASS, p.classes[r.cls]);
+  e.text(COND, p.conds[r.cond]);
+  e.text(SURFMAT, p.surfmats[r.type]);
+  num(REPLACEV, r.replacev, 2);
+  e.date(INDATE, r.indate);
+  e.date(INSPDUE, r.inspdue);
+  e.text(INSPECTOR, p.inspectors[r.inspector]);
+  num(PAVECOND, r.pavecond, 1);
+  num(ADT, r.adt, 0);
+  num(TRUCKPCT, r.truckpct, 0);
+  if (r.note) e.memo(NOTES, p.notes[r.note]);
+  e.text(GPSFROM, p.gps[r.gpsfrom]);
+  e.text(GPSTO, p.gps[r.gpsto]);
+}
+
+// The values of one row as Values, handed to fn(field, value) in field order; NOTES only when
+// the row has a note (a blank record has no memo). `recnum` is the row's RECNUM.
 template <class Fn>
 void forEachValue(const Pools& p, const Row& r, uint32_t recnum, Fn&& fn) {
-  auto num = [](int64_t m, int scale) { return Value::number(Decimal::fromParts(m, scale)); };
-  auto txt = [](const std::string& s) { return Value::character(s); };
-  fn(RECNUM, num(recnum, 0));
-  fn(ROUTE, txt(p.routes[r.route]));
-  fn(ROADNAME, txt(p.names[r.roadname]));
-  fn(LOCCODE, txt(p.loccodes[r.loccode]));
-  fn(SUBDIV, txt(p.subdivs[r.subdiv]));
-  fn(SNROUTE, txt(p.routes[r.snroute]));
-  fn(FROMLOC, txt(p.locations[r.fromloc]));
-  fn(TOLOC, txt(p.locations[r.toloc]));
-  fn(TWP, txt(p.twps[r.twp]));
-  fn(ROADDIR, txt(p.dirs[r.dir]));
-  fn(SEC, num(r.sec, 0));
-  fn(DISTRCT, txt(p.districts[r.district]));
-  fn(BEGLOG, num(r.beglog, 4));
-  fn(ENDLOG, num(r.endlog, 4));
-  fn(LENGTH, num(r.length, 2));
-  fn(WIDTH, num(r.width, 2));
-  fn(TYPE, txt(p.types[r.type]));
-  fn(CLASS, txt(p.classes[r.cls]));
-  fn(COND, txt(p.conds[r.cond]));
-  fn(SURFMAT, txt(p.surfmats[r.type]));
-  fn(REPLACEV, num(r.replacev, 2));
-  fn(INDATE, Value::date(r.indate));
-  fn(INSPDUE, Value::date(r.inspdue));
-  fn(INSPECTOR, txt(p.inspectors[r.inspector]));
-  fn(PAVECOND, num(r.pavecond, 1));
-  fn(ADT, num(r.adt, 0));
-  fn(TRUCKPCT, num(r.truckpct, 0));
-  if (r.note) fn(NOTES, txt(p.notes[r.note]));
-  fn(GPSFROM, txt(p.gps[r.gpsfrom]));
-  fn(GPSTO, txt(p.gps[r.gpsto]));
+  struct {
+    Fn& fn;
+    void text(int f, const std::string& s) { fn(f, Value::character(s)); }
+    void memo(int f, const std::string& s) { fn(f, Value::character(s)); }
+    void number(int f, const Decimal& d) { fn(f, Value::number(d)); }
+    void date(int f, int32_t jd) { fn(f, Value::date(jd)); }
+  } e{fn};
+  forEachEncoded(p, r, recnum, e);
 }
 
 // The key a row has in the NAMELOC tag (roadname+loccode): both fields blank-padded.

@@ -131,7 +131,10 @@ CdxJournal::~CdxJournal() {
 
 void CdxJournal::readMarks(uint8_t* out) const {
   std::memset(out, 0, kSlots);
-  readAt(fd_, kMarks, out, kSlots);  // past the end: unmarked
+  // One read, taken at every entry to the index: the file is regular, so a short read means it
+  // ends there, and past the end is unmarked.
+  while (::pread(fd_, out, kSlots, off_t(kMarks)) < 0 && errno == EINTR) {
+  }
 }
 
 void CdxJournal::put(uint64_t off, const void* buf, size_t n) {

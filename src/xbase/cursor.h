@@ -262,6 +262,9 @@ class Cursor {
   // Memos of the current committed row as first read since it was loaded.
   mutable std::vector<MemoRead> seenMemos_;
   std::string commitDamage_;
+  // checkNew: new rows are checked here too (a commit of several tables checks every row
+  // before any is written); the write checks them again in any case.
+  CommitResult prepare(bool allRows, bool force, bool checkNew);
   bool writeCommit(CommitResult& prepared);
   void finishCommit(CommitResult& prepared);
   // Puts back what writeCommit wrote; returns the failure when the disk refuses that too.

@@ -6,9 +6,10 @@
 //     no lock is held. A failure cannot happen here: nothing is written.
 //  2. Prepared (prepareCommit). Each changed row is record-locked and compared with the disk
 //     (its bytes, and its memos' texts with those read); new rows are checked against the
-//     candidate keys. Nothing is written (but the index's journal, marked for the check and
-//     cleared again when it ends). Any refusal or failure releases the locks this step took
-//     and leaves every row pending.
+//     candidate keys (a commit of one table leaves that to the write, which checks them once,
+//     under the hold that appends them, after the changed rows are in). Nothing is written
+//     (but the index's journal, marked for the check and cleared again when it ends). Any
+//     refusal or failure releases the locks this step took and leaves every row pending.
 //  3. Writing (writeCommit), one cursor at a time. Before a row is written its before-image is
 //     kept in the commit's undo record; memo values go to fresh blocks, so the blocks the
 //     before-image points at keep the old text. The changed rows are written first, then the
@@ -254,7 +255,8 @@ std::vector<int64_t> Cursor::pendingRows() const {
 }
 
 CommitResult Cursor::tableUpdate(bool allRows, bool force) {
-  CommitResult r = prepareCommit(allRows, force);
+  // One table: its new rows are checked once, by the write, under the hold that appends them.
+  CommitResult r = prepare(allRows, force, false);
   if (r.ok) applyCommit(r);
   return r;
 }
@@ -305,7 +307,9 @@ class Unlistened {
 
 }  // namespace
 
-CommitResult Cursor::prepareCommit(bool allRows, bool force) {
+CommitResult Cursor::prepareCommit(bool allRows, bool force) { return prepare(allRows, force, true); }
+
+CommitResult Cursor::prepare(bool allRows, bool force, bool checkNew) {
   dropReadAhead();
   CommitResult result;
   std::vector<int64_t> rows = allRows ? pendingRows() : std::vector<int64_t>{};
@@ -324,7 +328,7 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
       try {
         // Every value was checked as it was typed into the image.
         if (p.isNew) {
-          if (table_->rowListener()) {
+          if (checkNew && table_->rowListener()) {
             newIds.push_back(recno);
             newImages.push_back(p.image.data());
           }
@@ -368,8 +372,10 @@ CommitResult Cursor::prepareCommit(bool allRows, bool force) {
       }
     }
   };
+  const bool onlyNew = std::all_of(rows.begin(), rows.end(), [&](int64_t r) { return pending_.at(r).isNew; });
   try {
-    underIndex(*table_, check);  // every row's check under one hold of the index
+    if (onlyNew && !checkNew) check();  // nothing to look at in the index before the write
+    else underIndex(*table_, check);  // every row's check under one hold of the index
   } catch (const error& e) {
     failWith(rows.empty() ? 0 : rows.front(), e);  // the index could not be had
   }
@@ -396,6 +402,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   std::vector<int64_t> newIds;
   std::vector<Table::Record> newRecords;
   const bool exclusive = table_->exclusive();
+  int64_t refusedId = 0;
   auto write = [&]() {
     std::string blank;
     for (int64_t recno : rows) {
@@ -424,6 +431,17 @@ bool Cursor::writeCommit(CommitResult& prepared) {
       table_->write(r);
     }
     if (!newRecords.empty()) {
+      // The new rows are checked here, under the hold that appends them and after the changed
+      // rows are in (a changed row may have taken a key a new row wants), so the append need
+      // not check them again.
+      if (RowListener* l = table_->rowListener()) {
+        std::vector<const char*> images;
+        for (const Table::Record& r : newRecords) images.push_back(r.bytes.data());
+        if (auto refused = l->checkAppends(images)) {
+          refusedId = newIds.at(refused->row);
+          throw refused->why;
+        }
+      }
       if (!exclusive && !table_->headerLocked()) {
         if (!lockHeaderWaiting(*table_))
           throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
@@ -433,7 +451,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
       u.appendCount = uint32_t(newRecords.size());
       u.appending = true;
       if (exclusive) u.indexTouched = true;
-      table_->appendRows(newRecords);
+      table_->appendRows(newRecords, true);
     }
     u.indexTouched = true;  // leaving the hold writes the index back
   };
@@ -443,7 +461,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
     auto* engine = dynamic_cast<const error*>(&e);
     prepared.ok = false;
     CommitFailure::Reason why = engine ? reasonOf(*engine) : CommitFailure::Reason::Io;
-    prepared.failures.push_back(CommitFailure{0, why, e.what()});
+    prepared.failures.push_back(CommitFailure{refusedId, why, e.what()});
     (void)takeBack(prepared);  // a refused undo adds its own failure
     if (current_ > 0) load(current_);
     return false;

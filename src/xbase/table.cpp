@@ -467,6 +467,7 @@ uint32_t Table::refreshCount() {
   uint32_t c = le32(b);
   uint64_t fits = (file_.size() - headerLength_) / recordLength_;
   count_ = uint32_t(c > fits ? fits : c);
+  countFresh_ = headerLocked_ && c <= fits;
   return count_;
 }
 
@@ -719,6 +720,24 @@ size_t fixedText(const Decimal& d, int decimals, char* end) {
 
 }  // namespace
 
+void Table::encodeNumber(char* p, const FieldDef& f, const Decimal& d) const {
+  // Formatted in place: this runs for every numeric field of every row written.
+  char buf[64];
+  size_t n = f.decimals < 20 ? fixedText(d, f.decimals, buf + sizeof buf) : 0;
+  const char* text = buf + sizeof buf - n;
+  std::string wide;
+  if (n == 0) {
+    wide = d.toFixed(f.decimals);
+    text = wide.data();
+    n = wide.size();
+  }
+  if (n > f.length)
+    throw error(errc::value, file_.path() + ": value " + std::string(text, n) + " does not fit field " +
+                                 fieldLabel(f));
+  std::memset(p, ' ', f.length - n);
+  std::memcpy(p + f.length - n, text, n);
+}
+
 void Table::encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMemo, bool storeMemo) {
   char* p = row + f.offset;
   auto mismatch = [&]() {
@@ -759,20 +778,7 @@ void Table::encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMem
         std::memset(p, ' ', f.length);
         return;
       }
-      // Formatted in place: this runs for every numeric field of every row written.
-      char buf[64];
-      Decimal d = v.asDecimal();
-      size_t n = f.decimals < 20 ? fixedText(d, f.decimals, buf + sizeof buf) : 0;
-      const char* text = buf + sizeof buf - n;
-      std::string wide;
-      if (n == 0) {
-        wide = d.toFixed(f.decimals);
-        text = wide.data();
-        n = wide.size();
-      }
-      if (n > f.length) tooWide(std::string(text, n));
-      std::memset(p, ' ', f.length - n);
-      std::memcpy(p + f.length - n, text, n);
+      encodeNumber(p, f, v.asDecimal());
       return;
     }
     case 'D': {
@@ -909,14 +915,15 @@ bool Table::lockHeaderWaiting() {
 
 uint32_t Table::append(Record& r) { return appendRows(std::span<Record>(&r, 1)); }
 
-uint32_t Table::appendRows(std::span<Record> rows) {
+uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
   ensureWritable();
   if (rows.empty()) return 0;
+  // The listener's view of the rows; a table without one (a bulk load) builds none.
   std::vector<const char*> images;
-  images.reserve(rows.size());
+  if (listener_) images.reserve(rows.size());
   for (const Record& r : rows) {
     if (r.bytes.size() != recordLength_) throw error(errc::invalid, "record of another table");
-    images.push_back(r.bytes.data());
+    if (listener_) images.push_back(r.bytes.data());
   }
   bool autoinc = false;
   for (const auto& f : fields_) autoinc |= (f.flags & FieldDef::AutoInc) != 0;
@@ -935,11 +942,12 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   // before anyone appends after them.
   std::optional<CdxIndex::Hold> hold;
   if (auto* ix = dynamic_cast<CdxIndex*>(listener_)) hold.emplace(*ix);
-  if (listener_)
+  if (listener_ && !checked)
     if (auto refused = listener_->checkAppends(images)) throw refused->why;
   const uint32_t n = uint32_t(rows.size());
-  std::vector<uint32_t> autoBefore;
-  for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
+  std::vector<uint32_t> autoBefore;  // only a table with autoincrement fields has counters to restore
+  if (autoinc)
+    for (const auto& f : fields_) autoBefore.push_back(f.autoNext);
   if (exclusive_) {
     const uint32_t first = count_ + 1;
     // Rows the disk refuses (a full buffer is written on the way) or the index cannot take
@@ -986,9 +994,13 @@ uint32_t Table::appendRows(std::span<Record> rows) {
   uint32_t first = 0;
   bool counted = false;
   try {
-    uint8_t b[4];
-    file_.readExact(4, b, 4, "table header");
-    count_ = le32(b);
+    // Under a header lock held since the count was last read or written, no one has appended.
+    if (!(countFresh_ && headerLocked_)) {
+      uint8_t b[4];
+      file_.readExact(4, b, 4, "table header");
+      count_ = le32(b);
+    }
+    countFresh_ = false;
     counted = true;
     if (autoinc) {
       // Re-read the descriptors: another user may have advanced them.
@@ -1015,6 +1027,7 @@ uint32_t Table::appendRows(std::span<Record> rows) {
     first = count_ + 1;
     count_ += n;
     writeHeaderCount();
+    countFresh_ = headerLocked_;
   } catch (...) {
     // Rows (or a count) that did not all reach the disk are not the table's: the count, in
     // memory and in the header, and the file's end go back.
@@ -1060,7 +1073,8 @@ uint32_t Table::appendRows(std::span<Record> rows) {
 // them: the index was held throughout, and in shared use the header lock too.
 void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
   for (Record& r : rows) r.recno = 0;
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].autoNext = autoBefore[i];
+  countFresh_ = false;
+  for (size_t i = 0; i < autoBefore.size(); ++i) fields_[i].autoNext = autoBefore[i];
   if (!pendingAppends_.empty() && pendingFirst_ <= first) {
     pendingAppends_.resize(uint64_t(first - pendingFirst_) * recordLength_);
     count_ = first - 1;
@@ -1173,6 +1187,7 @@ bool Table::lockHeader() {
 void Table::unlockHeader() {
   if (!headerLocked_) return;
   headerLocked_ = false;
+  countFresh_ = false;
   if (!exclusive_ && !(fileLocked_ && vfpLocks())) file_.unlock(headerLockOffset(), 1);
 }
 
@@ -1197,7 +1212,7 @@ void Table::unlockAll() {
     for (uint32_t r : recordLocks_) file_.unlock(recordLockOffset(r), 1);
     if (headerLocked_) file_.unlock(headerLockOffset(), 1);
   }
-  fileLocked_ = headerLocked_ = false;
+  fileLocked_ = headerLocked_ = countFresh_ = false;
   recordLocks_.clear();
 }
 

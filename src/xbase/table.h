@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decimal.h"
 #include "error.h"
 #include "field.h"
 #include "file.h"
@@ -150,6 +151,13 @@ class Table {
   Value get(const char* row, int field) const;
   Value get(uint32_t recno, int field) const { return get(read(recno), field); }
   bool isNull(const char* row, int field) const;
+  // Straight from a row's bytes, for scans that want a few fields of many rows without
+  // building Values. text(): a character field's stored bytes (C; V and Q their used length);
+  // number(): N, F, I or Y, empty when blank or null; julian(): D or T, 0 when empty or null.
+  // A field of another type throws errc::type_mismatch.
+  std::string_view text(const char* row, int field) const;
+  std::optional<Decimal> number(const char* row, int field) const;
+  int32_t julian(const char* row, int field) const;
 
   // Encodes `v` into the record. Memo values are stored in the memo file at once. Throws
   // errc::value, leaving the record unchanged, when v does not fit the field.
@@ -163,6 +171,12 @@ class Table {
   // Copies a field's stored bytes, and its null and length bits, from another row of this
   // table (memo fields: the pointer).
   void copyField(const char* from, Record& to, int field) const;
+  // As set(), from the value's encoded form rather than a Value, for building many rows:
+  // setText() C, V and Q fields (cut to the width, as set() does); setNumber() N, F, I and Y;
+  // setDate() D and T (a Julian day, 0 for empty). Each clears the field's null bit.
+  void setText(Record& r, int field, std::string_view s);
+  void setNumber(Record& r, int field, const Decimal& d);
+  void setDate(Record& r, int field, int32_t julian);
 
   // Writing. write() puts the record at r.recno; append() adds it at the end (r.recno is set).
   // appendRows() adds several in one step: one header lock and one write in shared use, the
@@ -172,7 +186,8 @@ class Table {
   // new record number.
   void write(const Record& r);
   uint32_t append(Record& r);
-  uint32_t appendRows(std::span<Record> rows);
+  // `checked`: the listener has checked these rows under the index hold the caller still holds.
+  uint32_t appendRows(std::span<Record> rows, bool checked = false);
   uint32_t appendBlank();
   // Takes back the rows appended after the first `count`: the header count first, then the file
   // is cut after them (rows an exclusive handle has not written yet are dropped). Only for the
@@ -247,6 +262,8 @@ class Table {
   bool nullBit(const char* row, int bit) const;
   Value decode(const char* row, const FieldDef& f) const;
   void encode(char* row, const FieldDef& f, const Value& v, uint32_t oldMemo, bool storeMemo);
+  void encodeNumber(char* p, const FieldDef& f, const Decimal& d) const;
+  const FieldDef& typed(int field, const char* types) const;  // throws unless f.type is one of them
   void setField(std::string& row, int field, const Value& v, bool storeMemo);
 
   File file_;
@@ -267,6 +284,7 @@ class Table {
 
   std::set<uint32_t> recordLocks_;
   bool headerLocked_ = false;
+  bool countFresh_ = false;  // count_ read or written under the header lock still held
   bool fileLocked_ = false;
 
   RowListener* listener_ = nullptr;

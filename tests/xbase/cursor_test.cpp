@@ -340,6 +340,32 @@ TEST(Cursor, ConflictsAreReportedAndNothingIsWritten) {
   EXPECT_EQ(after->get(5, 2).str(), "X  ");
 }
 
+TEST(Cursor, ANewRowMeetsTheKeyAChangedRowOfTheSameCommitTakes) {
+  TempDir dir;
+  std::string path = makeRoads(dir);
+  {
+    auto t = Table::open(path, Table::Options{true, false});
+    t->index().createTag({"LEN", "len", "", false, false, true});  // candidate
+  }
+  DataSession s;
+  Cursor& c = s.open(path);
+  c.setBuffering(Buffering::OptimisticTable);
+  ASSERT_TRUE(c.go(1));
+  c.replace("len", Value::number(50));  // row 1 takes 50, free until now
+  c.appendBlank();
+  c.replace("len", Value::number(50));  // and so does the new row
+  auto r = c.tableUpdate(true, false);
+  ASSERT_FALSE(r.ok);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0].recno, -1);
+  EXPECT_EQ(r.failures[0].reason, CommitFailure::Reason::Unique);
+  EXPECT_TRUE(c.hasPending());
+  auto t = Table::open(path);
+  EXPECT_EQ(t->recordCount(), 6u);
+  EXPECT_EQ(t->get(1, 1).asDecimal(), xbase::Decimal(1));  // row 1 taken back
+  EXPECT_TRUE(t->index().verify().empty());
+}
+
 TEST(Cursor, BufferedAppendsAreCheckedTogetherAndWrittenInOrder) {
   TempDir dir;
   std::string path = makeRoads(dir);

@@ -200,3 +200,31 @@ TEST(TableLocks, FourProcessesAppendingLeaveEveryRowWhole) {
   }
   EXPECT_EQ(seen.size(), size_t(kProcs * kRows));
 }
+
+TEST(TableLocks, AppendsTrustTheCountOnlyWhileTheHeaderLockHasBeenHeld) {
+  TempDir dir;
+  std::string path = makeTable(dir);
+  auto a = Table::open(path), b = Table::open(path);
+  auto row = [](Table& t, const char* who) {
+    Table::Record r = t.blankRecord();
+    t.set(r, 1, Value::character(who));
+    return r;
+  };
+  ASSERT_TRUE(a->lockHeader());
+  EXPECT_EQ(a->refreshCount(), 3u);
+  Table::Record a1 = row(*a, "A1");
+  EXPECT_EQ(a->append(a1), 4u);
+  Table::Record a2 = row(*a, "A2");
+  EXPECT_EQ(a->append(a2), 5u);  // the count it wrote is still the table's
+  a->unlockHeader();
+  Table::Record b1 = row(*b, "B1");
+  EXPECT_EQ(b->append(b1), 6u);  // a peer appends once the header is free
+  ASSERT_TRUE(a->lockHeader());
+  Table::Record a3 = row(*a, "A3");
+  EXPECT_EQ(a->append(a3), 7u);  // not over the peer's row
+  a->unlockHeader();
+  auto t = Table::open(path);
+  ASSERT_EQ(t->recordCount(), 7u);
+  EXPECT_EQ(t->get(6, 1).str(), "B1  ");
+  EXPECT_EQ(t->get(7, 1).str(), "A3  ");
+}

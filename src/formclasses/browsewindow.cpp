@@ -11,7 +11,7 @@
 namespace formclasses {
 
 BrowseWindow::BrowseWindow(xbase::Cursor& cursor, const QString& title, QWidget* parent)
-    : QDialog(parent), cursor_(cursor) {
+    : QDialog(parent) {
   setObjectName(QStringLiteral("BrowseWindow"));
   setWindowTitle(title);
   setModal(true);

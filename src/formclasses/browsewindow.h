@@ -25,7 +25,6 @@ class BrowseWindow : public QDialog {
 
  private:
   void choose();
-  xbase::Cursor& cursor_;
   CursorTableModel* model_;
   QTableView* list_;
   int64_t chosen_ = 0;

@@ -93,7 +93,6 @@ class Run {
   Run(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options,
       Sink& sink, QString pageCount = {})
       : layout_(layout),
-        session_(session),
         cursor_(cursor),
         options_(options),
         compiled_(layout, session, cursor),
@@ -137,7 +136,6 @@ class Run {
   QImage picture(const std::string& file, QRectF& rect) const;
 
   const Layout& layout_;
-  xbase::DataSession& session_;
   xbase::Cursor& cursor_;
   RunOptions options_;
   CompiledLayout compiled_;

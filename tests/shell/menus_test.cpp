@@ -198,7 +198,9 @@ TEST(Menus, GoMovesAndSortsTheSelectedTableOfTheActiveForm) {
 // With the Quick Start form active, ALT+F and ALT+R still open their pads: no button of the
 // form takes a pad's key.
 TEST(Menus, PadKeysOpenTheirPadsOverQuickStart) {
-  for (auto [key, pad] : {std::pair{Qt::Key_F, "file"}, std::pair{Qt::Key_R, "reports"}}) {
+  for (const auto& keyAndPad : {std::pair{Qt::Key_F, "file"}, std::pair{Qt::Key_R, "reports"}}) {
+    const Qt::Key key = keyAndPad.first;
+    const char* pad = keyAndPad.second;
     Site site;
     Running run{site};
     ASSERT_EQ(run.start(), shell::StartOutcome::Running);

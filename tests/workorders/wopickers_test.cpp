@@ -86,7 +86,7 @@ TEST_F(Pickers, TypeIntoTheWorkOrderLeavesTheCallerAsItWas) {
 }
 
 TEST_F(Pickers, RepeatedCodesShowTwiceAndEitherWritesTheCode) {
-  lookupSet.runDialog = [this](lookups::PickerDialog& d) {
+  lookupSet.runDialog = [](lookups::PickerDialog& d) {
     EXPECT_EQ(d.model().rowCount(), 3);
     EXPECT_EQ(d.list()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Type"));
     EXPECT_EQ(d.list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Description"));

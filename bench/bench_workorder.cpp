@@ -90,6 +90,7 @@ double joinOurs(const std::string& dir, bool exclusive, Joined* out) {
   xbase::SessionExpression key(s, "wodetail", "STR(recnum, 10, 0)");
   lines.setRelation(orders, [&](const Cursor&) { return key.value(); });
   Joined j;
+  xbase::SessionBatch batch(s);  // a report's pass: one index lock per span, not per move
   for (lines.goTop(); !lines.eof(); lines.skip(1)) {
     ++j.rows;
     j.strays += orders.eof() || lines.get(lineNo).decimal() != orders.get(orderNo).decimal();

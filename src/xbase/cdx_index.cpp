@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kCacheLimit = size_t(256) << 20;  // exclusive use: cached node bytes
 constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr int kMaxPauseUs = 2000;  // the longest pause between two tries for the index lock
+constexpr uint64_t kWaitOffset = kLockOffset - 1;  // held (shared) by writers waiting for it
 
 // The field an expression names when it is nothing but a field name (a long name also finds
 // the field that keeps its first ten characters); -1 otherwise.
@@ -140,20 +142,47 @@ void CdxIndex::openFile(bool create) {
 // The lock and the cache
 
 void CdxIndex::lockIndex() {
+  if (file_->lock(kLockOffset, 1, true)) {
+    locked_ = true;
+    return;
+  }
+  // While it waits, a writer says so on the byte below the lock, so that a batch holding the
+  // lock lets it in at the end of its span.
+  const bool flagged = file_->lock(kWaitOffset, 1, false);
   auto until = std::chrono::steady_clock::now() + kLockWait;
   int pause = 50;
   while (!file_->lock(kLockOffset, 1, true)) {
-    if (std::chrono::steady_clock::now() > until)
+    if (std::chrono::steady_clock::now() > until) {
+      if (flagged) file_->unlock(kWaitOffset, 1);
       throw error(errc::lock_failed, path_ + ": the index is locked by another user");
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
-    pause = std::min(pause * 2, 2000);
+    pause = std::min(pause * 2, kMaxPauseUs);
   }
+  if (flagged) file_->unlock(kWaitOffset, 1);
   locked_ = true;
+}
+
+void CdxIndex::unlockIndex() {
+  if (locked_) file_->unlock(kLockOffset, 1);
+  locked_ = false;
+  batchHeld_ = false;
+}
+
+// At the end of a batch's span: the lock goes, and when a writer is waiting for it, the batch
+// waits (longer than the writer's pause between tries) until the writer has had its turn.
+void CdxIndex::endBatch() {
+  if (--batches_ > 0 || depth_ > 0 || !batchHeld_) return;
+  try {
+    unlockIndex();
+  } catch (...) {
+  }
 }
 
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
   repairedOnEntry_ = false;
+  if (batchHeld_ && !table_.exclusive()) return;  // the batch holds the lock: nothing changed
   try {
     if (!table_.exclusive()) {
       lockIndex();
@@ -179,10 +208,7 @@ void CdxIndex::enter() {
 
 void CdxIndex::leave(bool failed) {
   if (--depth_ > 0 || !file_) return;
-  auto unlock = [&]() {
-    if (locked_) file_->unlock(kLockOffset, 1);
-    locked_ = false;
-  };
+  auto unlock = [&]() { unlockIndex(); };
   if (failed) {
     // A change that reached the table or the index and then failed leaves them out of step.
     suspect_ = suspect_ || changing_;
@@ -225,6 +251,25 @@ void CdxIndex::leave(bool failed) {
     throw;
   }
   changing_ = false;
+  if (batches_ > 0 && locked_ && !table_.exclusive()) {
+    auto now = std::chrono::steady_clock::now();
+    if (!batchHeld_) {
+      batchHeld_ = true;
+      batchSince_ = now;
+      return;
+    }
+    if (now - batchSince_ < batchSpan) return;
+    unlock();
+    if (file_->lockedElsewhere(kWaitOffset, 1, true)) {
+      // A writer is waiting: give it the lock before this batch takes it again.
+      auto until = now + kLockWait;
+      std::this_thread::sleep_for(std::chrono::microseconds(kMaxPauseUs + 500));
+      while (!file_->lockedElsewhere(kLockOffset, 1, true) &&
+             file_->lockedElsewhere(kWaitOffset, 1, true) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return;
+  }
   unlock();
 }
 

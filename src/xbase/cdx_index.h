@@ -43,6 +43,7 @@
 // them there too.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -124,6 +125,25 @@ class CdxIndex : public RowListener {
     int exceptions_;
   };
 
+  // A batch of reads in shared use (a query, a report's preparation, a walk): the index lock
+  // is taken, the journal and the change counter looked at, once, and kept between the
+  // accesses of the batch, so that cached pages serve them without a system call. A batch
+  // holds the lock for at most batchSpan at a time: then it lets the lock go (and waits until
+  // a writer that asked for it has had it) and the next access takes it again and sees what
+  // changed meanwhile. Changes made during a batch are written and counted at each access as
+  // without one. Nests; nothing in exclusive use.
+  class Batch {
+   public:
+    explicit Batch(CdxIndex& ix) : ix_(ix) { ++ix_.batches_; }
+    ~Batch() { ix_.endBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    CdxIndex& ix_;
+  };
+  static constexpr std::chrono::milliseconds batchSpan{20};
+
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
   // The table's rows are about to change without the index hearing of it, and reindex() follows
@@ -179,6 +199,8 @@ class CdxIndex : public RowListener {
   CdxIndex(const Table& table, Table* writable, Options options);
   void openFile(bool create);
   void lockIndex();
+  void unlockIndex();
+  void endBatch();
   void enter();
   void leave(bool failed);
   void refresh();
@@ -236,6 +258,9 @@ class CdxIndex : public RowListener {
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
   int depth_ = 0;
   bool locked_ = false;
+  int batches_ = 0;          // batches open on this handle
+  bool batchHeld_ = false;   // the lock is kept between the accesses of a batch
+  std::chrono::steady_clock::time_point batchSince_;
   bool modified_ = false;
   bool loaded_ = false;
   // The change planned for one row, checked before it is applied.

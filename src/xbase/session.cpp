@@ -131,4 +131,13 @@ std::vector<CommitFailure> DataSession::commitTogether(const std::vector<Cursor*
   return Cursor::applyTogether(cursors, prepared);
 }
 
+SessionBatch::SessionBatch(DataSession& session) {
+  for (const std::string& alias : session.aliases()) {
+    Table& t = session.get(alias).table();
+    if (!t.exclusive()) batches_.push_back(std::make_unique<CdxIndex::Batch>(t.index()));
+  }
+}
+
+SessionBatch::~SessionBatch() = default;
+
 }  // namespace xbase

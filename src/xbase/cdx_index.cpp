@@ -2,6 +2,7 @@
 // operations that add, remove and rebuild tags.
 #include <algorithm>
 #include <cctype>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -18,7 +19,7 @@ using namespace cdx;
 
 namespace {
 
-constexpr size_t kCacheLimit = size_t(256) << 20;  // exclusive use: cached node bytes
+std::atomic<size_t> cacheLimitBytes{size_t(32) << 20};
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr int kMaxPauseUs = 2000;  // the longest pause between two tries for the index lock
 constexpr uint64_t kWaitOffset = kLockOffset - 1;  // held (shared) by writers waiting for it
@@ -234,15 +235,8 @@ void CdxIndex::leave(bool failed) {
   try {
     if (modified_ && !table_.exclusive()) {
       writeBack();
-    } else if (table_.exclusive()) {
-      size_t bytes = dir_ ? dir_->cachedBytes() : 0;
-      for (auto& t : tags_)
-        if (t->tree) bytes += t->tree->cachedBytes();
-      if (bytes > kCacheLimit) {
-        writeBack();
-        dropCaches();
-      }
     }
+    trimCache();
     if (!table_.exclusive()) settle();
   } catch (...) {
     suspect_ = suspect_ || changing_;
@@ -286,6 +280,53 @@ void CdxIndex::refresh() {
   loaded_ = false;
   loadDirectory();
   loaded_ = true;
+}
+
+void CdxIndex::setCacheLimit(size_t bytes) { cacheLimitBytes = std::max<size_t>(bytes, 64 << 10); }
+size_t CdxIndex::cacheLimit() { return cacheLimitBytes; }
+
+size_t CdxIndex::cachedBytes() const {
+  size_t bytes = dir_ ? dir_->cachedBytes() : 0;
+  for (const auto& t : tags_)
+    if (t->tree) bytes += t->tree->cachedBytes();
+  return bytes;
+}
+
+void CdxIndex::trimCache() {
+  const size_t limit = cacheLimit();
+  if (cachedBytes() <= limit) return;
+  const size_t target = limit - limit / 4;
+  if (trimClean(target) || !table_.exclusive()) return;
+  writeBack();  // what is left is changed pages: written, they can go too
+  trimClean(target);
+}
+
+// Forgets the least recently used clean pages of every tree until `target` bytes are left;
+// false when the clean pages are not enough. The tag directory is kept.
+bool CdxIndex::trimClean(size_t target) {
+  std::vector<std::pair<uint64_t, uint32_t>> nodes;
+  std::vector<size_t> owner;  // the tag of each node
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (!tags_[i]->tree) continue;
+    tags_[i]->tree->cleanNodes(nodes);
+    owner.resize(nodes.size(), i);
+  }
+  size_t bytes = cachedBytes();
+  if (nodes.empty()) return bytes <= target;
+  std::vector<size_t> order(nodes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nodes[a].first < nodes[b].first; });
+  // Pages are about a kilobyte decoded; forget them oldest first, a share at a time.
+  std::vector<std::vector<uint32_t>> gone(tags_.size());
+  const size_t each = std::max<size_t>(1, bytes / nodes.size());
+  size_t freed = 0;
+  for (size_t k = 0; k < order.size() && bytes - std::min(bytes, freed) > target; ++k) {
+    gone[owner[order[k]]].push_back(nodes[order[k]].second);
+    freed += each;
+  }
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (!gone[i].empty()) tags_[i]->tree->evict(gone[i]);
+  return cachedBytes() <= target;
 }
 
 void CdxIndex::dropCaches() {

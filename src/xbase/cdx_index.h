@@ -144,6 +144,14 @@ class CdxIndex : public RowListener {
   };
   static constexpr std::chrono::milliseconds batchSpan{20};
 
+  // The page cache: each index keeps at most cacheLimit() bytes of decoded pages (32 MB unless
+  // set; for every index of the process). At the end of an access that leaves it above the
+  // limit, the least recently used clean pages are forgotten until a quarter of the limit is
+  // free; pages changed in exclusive use are written back first, never forgotten unwritten.
+  static void setCacheLimit(size_t bytes);
+  static size_t cacheLimit();
+  size_t cachedBytes() const;
+
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
   // The table's rows are about to change without the index hearing of it, and reindex() follows
@@ -206,6 +214,8 @@ class CdxIndex : public RowListener {
   void refresh();
   void loadDirectory();
   void dropCaches();
+  void trimCache();
+  bool trimClean(size_t target);
   void writeBack();
   void setupTag(Tag& t);
   void chooseDirectField(Tag& t);

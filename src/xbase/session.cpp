@@ -138,6 +138,11 @@ SessionBatch::SessionBatch(DataSession& session) {
   }
 }
 
+SessionBatch::SessionBatch(const std::vector<Cursor*>& cursors) {
+  for (Cursor* c : cursors)
+    if (c && !c->table().exclusive()) batches_.push_back(std::make_unique<CdxIndex::Batch>(c->table().index()));
+}
+
 SessionBatch::~SessionBatch() = default;
 
 }  // namespace xbase

@@ -80,6 +80,8 @@ class DataSession {
 class SessionBatch {
  public:
   explicit SessionBatch(DataSession& session);
+  // The same over the tables of these cursors.
+  explicit SessionBatch(const std::vector<Cursor*>& cursors);
   ~SessionBatch();
   SessionBatch(const SessionBatch&) = delete;
   SessionBatch& operator=(const SessionBatch&) = delete;

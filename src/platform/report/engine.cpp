@@ -474,6 +474,7 @@ Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor
   PointerGuard guard(cursor);
   try {
     Run run(layout, session, cursor, options);
+    xbase::SessionBatch batch(session);  // the walk and its relations: one index lock per span
     return run.run();
   } catch (const Error&) {
     throw;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -23,6 +24,17 @@ std::atomic<size_t> cacheLimitBytes{size_t(32) << 20};
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr int kMaxPauseUs = 2000;  // the longest pause between two tries for the index lock
 constexpr uint64_t kWaitOffset = kLockOffset - 1;  // held (shared) by writers waiting for it
+
+// The handles of this process whose batch holds its index lock between accesses, and the
+// thread using each: another handle of the same file on that thread would otherwise wait for
+// a lock only its own thread can let go.
+struct BatchHolder {
+  CdxIndex* index;
+  std::pair<uint64_t, uint64_t> file;
+  std::thread::id thread;
+};
+std::mutex holdersMutex;
+std::vector<BatchHolder> holders;
 
 // The field an expression names when it is nothing but a field name (a long name also finds
 // the field that keeps its first ten characters); -1 otherwise.
@@ -78,6 +90,7 @@ std::unique_ptr<CdxIndex> CdxIndex::inspect(const Table& table, Options options)
 CdxIndex::~CdxIndex() {
   // Table::close() and flush() are where a failed write-back is reported; this only catches
   // what a caller left unflushed, and cannot throw.
+  if (batchHeld_ && file_) unlockIndex();
   try {
     flush();
     if (file_ && table_.exclusive()) {
@@ -143,7 +156,7 @@ void CdxIndex::openFile(bool create) {
 // The lock and the cache
 
 void CdxIndex::lockIndex() {
-  if (file_->lock(kLockOffset, 1, true)) {
+  if (file_->lock(kLockOffset, 1, true) || (releaseHoldsHere() && file_->lock(kLockOffset, 1, true))) {
     locked_ = true;
     return;
   }
@@ -167,7 +180,38 @@ void CdxIndex::lockIndex() {
 void CdxIndex::unlockIndex() {
   if (locked_) file_->unlock(kLockOffset, 1);
   locked_ = false;
+  if (batchHeld_) {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [&](const BatchHolder& h) { return h.index == this; }),
+                  holders.end());
+  }
   batchHeld_ = false;
+}
+
+void CdxIndex::startHold() {
+  fileId_ = file_->identity();
+  {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    holders.push_back({this, fileId_, std::this_thread::get_id()});
+  }
+  batchHeld_ = true;
+  batchSince_ = std::chrono::steady_clock::now();
+}
+
+// Lets go the lock of this file that batches of other handles on this thread hold between
+// their accesses; true when there was one.
+bool CdxIndex::releaseHoldsHere() {
+  const auto id = file_->identity();
+  const auto self = std::this_thread::get_id();
+  std::vector<CdxIndex*> idle;
+  {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    for (const BatchHolder& h : holders)
+      if (h.index != this && h.file == id && h.thread == self && h.index->depth_ == 0) idle.push_back(h.index);
+  }
+  for (CdxIndex* h : idle) h->unlockIndex();
+  return !idle.empty();
 }
 
 // At the end of a batch's span: the lock goes, and when a writer is waiting for it, the batch
@@ -248,8 +292,7 @@ void CdxIndex::leave(bool failed) {
   if (batches_ > 0 && locked_ && !table_.exclusive()) {
     auto now = std::chrono::steady_clock::now();
     if (!batchHeld_) {
-      batchHeld_ = true;
-      batchSince_ = now;
+      startHold();
       return;
     }
     if (now - batchSince_ < batchSpan) return;

@@ -209,6 +209,8 @@ class CdxIndex : public RowListener {
   void lockIndex();
   void unlockIndex();
   void endBatch();
+  void startHold();
+  bool releaseHoldsHere();
   void enter();
   void leave(bool failed);
   void refresh();
@@ -271,6 +273,7 @@ class CdxIndex : public RowListener {
   int batches_ = 0;          // batches open on this handle
   bool batchHeld_ = false;   // the lock is kept between the accesses of a batch
   std::chrono::steady_clock::time_point batchSince_;
+  std::pair<uint64_t, uint64_t> fileId_{0, 0};  // the index file's identity while held
   bool modified_ = false;
   bool loaded_ = false;
   // The change planned for one row, checked before it is applied.

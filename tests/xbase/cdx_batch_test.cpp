@@ -110,3 +110,24 @@ TEST(CdxBatch, AReaderHoldingABatchLetsAWriterIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two handles of one table in one program (a table opened again under another alias): the
+// batch of one does not keep the other out.
+TEST(CdxBatch, AnotherHandleOfTheSameProgramIsNotKeptOut) {
+  testutil::TempDir dir;
+  const std::string path = makeNames(dir, 500);
+  auto t = Table::open(path);
+  auto ix = CdxIndex::open(*t);
+  CdxCursor c(*ix, "NAME");
+  CdxIndex::Batch batch(*ix);
+  ASSERT_TRUE(c.seek(Value::character("N100003")));  // the batch now holds the lock
+  auto t0 = std::chrono::steady_clock::now();
+  rename(path, 4, "AGAIN");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  ASSERT_TRUE(c.seek(Value::character("AGAIN")));
+  EXPECT_EQ(c.recno(), 4u);
+}
+
+}  // namespace

@@ -8,8 +8,9 @@
 // Sharing: when the table is open shared, every access to the index file happens under the
 // index lock (1 byte at 0x7FFFFFFE, VFP's), cached pages are dropped when header bytes 4-11
 // (free list and change counter) show another user's change, and every change bumps the
-// counter before the lock is released. With the table exclusive, pages are cached and written
-// back at flush() and when the index is closed.
+// counter before the lock is released. A batch (CdxIndex::Batch) keeps the lock and the cache
+// between its accesses for a bounded span. With the table exclusive, pages are cached and
+// written back at flush() and when the index is closed (or when the cache is over its limit).
 //
 // Tags the engine cannot keep right (an expression it cannot evaluate, an unknown collation or
 // option) open read-only: they can be walked and searched by key bytes, and a write that would

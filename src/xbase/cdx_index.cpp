@@ -20,7 +20,7 @@ using namespace cdx;
 
 namespace {
 
-std::atomic<size_t> cacheLimitBytes{size_t(32) << 20};
+std::atomic<size_t> cacheLimitBytes{size_t(64) << 20};
 constexpr auto kLockWait = std::chrono::seconds(10);
 constexpr int kMaxPauseUs = 2000;  // the longest pause between two tries for the index lock
 constexpr uint64_t kWaitOffset = kLockOffset - 1;  // held (shared) by writers waiting for it

@@ -145,7 +145,7 @@ class CdxIndex : public RowListener {
   };
   static constexpr std::chrono::milliseconds batchSpan{20};
 
-  // The page cache: each index keeps at most cacheLimit() bytes of decoded pages (32 MB unless
+  // The page cache: each index keeps at most cacheLimit() bytes of decoded pages (64 MB unless
   // set; for every index of the process). At the end of an access that leaves it above the
   // limit, the least recently used clean pages are forgotten until a quarter of the limit is
   // free; pages changed in exclusive use are written back first, never forgotten unwritten.

@@ -8,7 +8,8 @@
 //   join     a report's pass over the lines: wodetail in record order with a relation to project
 //            by its RECNUM tag (SET RELATION TO STR(recnum, 10, 0) INTO project), reading each
 //            line's RECNUM and EQ1HRS and its work order's RECNUM, PRIORITY and WORKORD; both tables
-//            opened shared, as the program opens them, and, printed beside it, exclusively.
+//            opened shared, as the program opens them, and, printed beside it, exclusively; the
+//            pass runs as one batch of reads (SessionBatch), as a report's run does.
 //            Against SELECT of the same columns FROM wodetail CROSS JOIN project ON the work
 //            order number (the plan, printed, scans the lines and searches the project index
 //            for each: the same work).
@@ -90,6 +91,7 @@ double joinOurs(const std::string& dir, bool exclusive, Joined* out) {
   xbase::SessionExpression key(s, "wodetail", "STR(recnum, 10, 0)");
   lines.setRelation(orders, [&](const Cursor&) { return key.value(); });
   Joined j;
+  xbase::SessionBatch batch(s);  // a report's pass: one index lock per span, not per move
   for (lines.goTop(); !lines.eof(); lines.skip(1)) {
     ++j.rows;
     j.strays += orders.eof() || lines.get(lineNo).decimal() != orders.get(orderNo).decimal();

@@ -93,6 +93,7 @@ struct Node {
   uint32_t maxRec = 0;
   bool dirty = false;
   uint64_t epoch = 0;  // the tree's savepoint that holds this node's earlier state
+  uint64_t used = 0;   // when the node was last used (the page file's clock), for eviction
 
   bool leaf() const { return attr & kLeaf; }
   bool root() const { return attr & kRoot; }

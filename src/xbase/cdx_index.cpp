@@ -2,8 +2,10 @@
 // operations that add, remove and rebuild tags.
 #include <algorithm>
 #include <cctype>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -18,8 +20,21 @@ using namespace cdx;
 
 namespace {
 
-constexpr size_t kCacheLimit = size_t(256) << 20;  // exclusive use: cached node bytes
+std::atomic<size_t> cacheLimitBytes{size_t(64) << 20};
 constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr int kMaxPauseUs = 2000;  // the longest pause between two tries for the index lock
+constexpr uint64_t kWaitOffset = kLockOffset - 1;  // held (shared) by writers waiting for it
+
+// The handles of this process whose batch holds its index lock between accesses, and the
+// thread using each: another handle of the same file on that thread would otherwise wait for
+// a lock only its own thread can let go.
+struct BatchHolder {
+  CdxIndex* index;
+  std::pair<uint64_t, uint64_t> file;
+  std::thread::id thread;
+};
+std::mutex holdersMutex;
+std::vector<BatchHolder> holders;
 
 // The field an expression names when it is nothing but a field name (a long name also finds
 // the field that keeps its first ten characters); -1 otherwise.
@@ -75,6 +90,7 @@ std::unique_ptr<CdxIndex> CdxIndex::inspect(const Table& table, Options options)
 CdxIndex::~CdxIndex() {
   // Table::close() and flush() are where a failed write-back is reported; this only catches
   // what a caller left unflushed, and cannot throw.
+  if (batchHeld_ && file_) unlockIndex();
   try {
     flush();
     if (file_ && table_.exclusive()) {
@@ -141,20 +157,78 @@ void CdxIndex::openFile(bool create) {
 // The lock and the cache
 
 void CdxIndex::lockIndex() {
+  if (file_->lock(kLockOffset, 1, true) || (releaseHoldsHere() && file_->lock(kLockOffset, 1, true))) {
+    locked_ = true;
+    return;
+  }
+  // While it waits, a writer says so on the byte below the lock, so that a batch holding the
+  // lock lets it in at the end of its span.
+  const bool flagged = file_->lock(kWaitOffset, 1, false);
   auto until = std::chrono::steady_clock::now() + kLockWait;
   int pause = 50;
   while (!file_->lock(kLockOffset, 1, true)) {
-    if (std::chrono::steady_clock::now() > until)
+    if (std::chrono::steady_clock::now() > until) {
+      if (flagged) file_->unlock(kWaitOffset, 1);
       throw error(errc::lock_failed, path_ + ": the index is locked by another user");
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(pause));
-    pause = std::min(pause * 2, 2000);
+    pause = std::min(pause * 2, kMaxPauseUs);
   }
+  if (flagged) file_->unlock(kWaitOffset, 1);
   locked_ = true;
+}
+
+void CdxIndex::unlockIndex() {
+  if (locked_) file_->unlock(kLockOffset, 1);
+  locked_ = false;
+  if (batchHeld_) {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [&](const BatchHolder& h) { return h.index == this; }),
+                  holders.end());
+  }
+  batchHeld_ = false;
+}
+
+void CdxIndex::startHold() {
+  fileId_ = file_->identity();
+  {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    holders.push_back({this, fileId_, std::this_thread::get_id()});
+  }
+  batchHeld_ = true;
+  batchSince_ = std::chrono::steady_clock::now();
+}
+
+// Lets go the lock of this file that batches of other handles on this thread hold between
+// their accesses; true when there was one.
+bool CdxIndex::releaseHoldsHere() {
+  const auto id = file_->identity();
+  const auto self = std::this_thread::get_id();
+  std::vector<CdxIndex*> idle;
+  {
+    std::lock_guard<std::mutex> g(holdersMutex);
+    for (const BatchHolder& h : holders)
+      if (h.index != this && h.file == id && h.thread == self && h.index->depth_ == 0) idle.push_back(h.index);
+  }
+  for (CdxIndex* h : idle) h->unlockIndex();
+  return !idle.empty();
+}
+
+// At the end of a batch's span: the lock goes, and when a writer is waiting for it, the batch
+// waits (longer than the writer's pause between tries) until the writer has had its turn.
+void CdxIndex::endBatch() {
+  if (--batches_ > 0 || depth_ > 0 || !batchHeld_) return;
+  try {
+    unlockIndex();
+  } catch (...) {
+  }
 }
 
 void CdxIndex::enter() {
   if (depth_++ > 0 || !file_) return;
   repairedOnEntry_ = false;
+  if (batchHeld_ && !table_.exclusive()) return;  // the batch holds the lock: nothing changed
   try {
     if (!table_.exclusive()) {
       lockIndex();
@@ -180,10 +254,7 @@ void CdxIndex::enter() {
 
 void CdxIndex::leave(bool failed) {
   if (--depth_ > 0 || !file_) return;
-  auto unlock = [&]() {
-    if (locked_) file_->unlock(kLockOffset, 1);
-    locked_ = false;
-  };
+  auto unlock = [&]() { unlockIndex(); };
   if (failed) {
     // A change that reached the table or the index and then failed leaves them out of step.
     suspect_ = suspect_ || changing_;
@@ -209,15 +280,8 @@ void CdxIndex::leave(bool failed) {
   try {
     if (modified_ && !table_.exclusive()) {
       writeBack();
-    } else if (table_.exclusive()) {
-      size_t bytes = dir_ ? dir_->cachedBytes() : 0;
-      for (auto& t : tags_)
-        if (t->tree) bytes += t->tree->cachedBytes();
-      if (bytes > kCacheLimit) {
-        writeBack();
-        dropCaches();
-      }
     }
+    trimCache();
     if (!table_.exclusive()) settle();
   } catch (...) {
     suspect_ = suspect_ || changing_;
@@ -226,6 +290,24 @@ void CdxIndex::leave(bool failed) {
     throw;
   }
   changing_ = false;
+  if (batches_ > 0 && locked_ && !table_.exclusive()) {
+    auto now = std::chrono::steady_clock::now();
+    if (!batchHeld_) {
+      startHold();
+      return;
+    }
+    if (now - batchSince_ < batchSpan) return;
+    unlock();
+    if (file_->lockedElsewhere(kWaitOffset, 1, true)) {
+      // A writer is waiting: give it the lock before this batch takes it again.
+      auto until = now + kLockWait;
+      std::this_thread::sleep_for(std::chrono::microseconds(kMaxPauseUs + 500));
+      while (!file_->lockedElsewhere(kLockOffset, 1, true) &&
+             file_->lockedElsewhere(kWaitOffset, 1, true) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return;
+  }
   unlock();
 }
 
@@ -242,6 +324,53 @@ void CdxIndex::refresh() {
   loaded_ = false;
   loadDirectory();
   loaded_ = true;
+}
+
+void CdxIndex::setCacheLimit(size_t bytes) { cacheLimitBytes = std::max<size_t>(bytes, 64 << 10); }
+size_t CdxIndex::cacheLimit() { return cacheLimitBytes; }
+
+size_t CdxIndex::cachedBytes() const {
+  size_t bytes = dir_ ? dir_->cachedBytes() : 0;
+  for (const auto& t : tags_)
+    if (t->tree) bytes += t->tree->cachedBytes();
+  return bytes;
+}
+
+void CdxIndex::trimCache() {
+  const size_t limit = cacheLimit();
+  if (cachedBytes() <= limit) return;
+  const size_t target = limit - limit / 4;
+  if (trimClean(target) || !table_.exclusive()) return;
+  writeBack();  // what is left is changed pages: written, they can go too
+  trimClean(target);
+}
+
+// Forgets the least recently used clean pages of every tree until `target` bytes are left;
+// false when the clean pages are not enough. The tag directory is kept.
+bool CdxIndex::trimClean(size_t target) {
+  std::vector<std::pair<uint64_t, uint32_t>> nodes;
+  std::vector<size_t> owner;  // the tag of each node
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (!tags_[i]->tree) continue;
+    tags_[i]->tree->cleanNodes(nodes);
+    owner.resize(nodes.size(), i);
+  }
+  size_t bytes = cachedBytes();
+  if (nodes.empty()) return bytes <= target;
+  std::vector<size_t> order(nodes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nodes[a].first < nodes[b].first; });
+  // Pages are about a kilobyte decoded; forget them oldest first, a share at a time.
+  std::vector<std::vector<uint32_t>> gone(tags_.size());
+  const size_t each = std::max<size_t>(1, bytes / nodes.size());
+  size_t freed = 0;
+  for (size_t k = 0; k < order.size() && bytes - std::min(bytes, freed) > target; ++k) {
+    gone[owner[order[k]]].push_back(nodes[order[k]].second);
+    freed += each;
+  }
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (!gone[i].empty()) tags_[i]->tree->evict(gone[i]);
+  return cachedBytes() <= target;
 }
 
 void CdxIndex::dropCaches() {

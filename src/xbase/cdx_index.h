@@ -8,8 +8,9 @@
 // Sharing: when the table is open shared, every access to the index file happens under the
 // index lock (1 byte at 0x7FFFFFFE, VFP's), cached pages are dropped when header bytes 4-11
 // (free list and change counter) show another user's change, and every change bumps the
-// counter before the lock is released. With the table exclusive, pages are cached and written
-// back at flush() and when the index is closed.
+// counter before the lock is released. A batch (CdxIndex::Batch) keeps the lock and the cache
+// between its accesses for a bounded span. With the table exclusive, pages are cached and
+// written back at flush() and when the index is closed (or when the cache is over its limit).
 //
 // Tags the engine cannot keep right (an expression it cannot evaluate, an unknown collation or
 // option) open read-only: they can be walked and searched by key bytes, and a write that would
@@ -43,6 +44,7 @@
 // them there too.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -124,6 +126,33 @@ class CdxIndex : public RowListener {
     int exceptions_;
   };
 
+  // A batch of reads in shared use (a query, a report's preparation, a walk): the index lock
+  // is taken, the journal and the change counter looked at, once, and kept between the
+  // accesses of the batch, so that cached pages serve them without a system call. A batch
+  // holds the lock for at most batchSpan at a time: then it lets the lock go (and waits until
+  // a writer that asked for it has had it) and the next access takes it again and sees what
+  // changed meanwhile. Changes made during a batch are written and counted at each access as
+  // without one. Nests; nothing in exclusive use.
+  class Batch {
+   public:
+    explicit Batch(CdxIndex& ix) : ix_(ix) { ++ix_.batches_; }
+    ~Batch() { ix_.endBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    CdxIndex& ix_;
+  };
+  static constexpr std::chrono::milliseconds batchSpan{20};
+
+  // The page cache: each index keeps at most cacheLimit() bytes of decoded pages (64 MB unless
+  // set; for every index of the process). At the end of an access that leaves it above the
+  // limit, the least recently used clean pages are forgotten until a quarter of the limit is
+  // free; pages changed in exclusive use are written back first, never forgotten unwritten.
+  static void setCacheLimit(size_t bytes);
+  static size_t cacheLimit();
+  size_t cachedBytes() const;
+
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
   // The table's rows are about to change without the index hearing of it, and reindex() follows
@@ -179,11 +208,17 @@ class CdxIndex : public RowListener {
   CdxIndex(const Table& table, Table* writable, Options options);
   void openFile(bool create);
   void lockIndex();
+  void unlockIndex();
+  void endBatch();
+  void startHold();
+  bool releaseHoldsHere();
   void enter();
   void leave(bool failed);
   void refresh();
   void loadDirectory();
   void dropCaches();
+  void trimCache();
+  bool trimClean(size_t target);
   void writeBack();
   void setupTag(Tag& t);
   void chooseDirectField(Tag& t);
@@ -236,6 +271,10 @@ class CdxIndex : public RowListener {
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
   int depth_ = 0;
   bool locked_ = false;
+  int batches_ = 0;          // batches open on this handle
+  bool batchHeld_ = false;   // the lock is kept between the accesses of a batch
+  std::chrono::steady_clock::time_point batchSince_;
+  std::pair<uint64_t, uint64_t> fileId_{0, 0};  // the index file's identity while held
   bool modified_ = false;
   bool loaded_ = false;
   // The change planned for one row, checked before it is applied.

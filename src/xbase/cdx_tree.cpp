@@ -128,7 +128,10 @@ void Tree::damaged(const std::string& what, uint32_t off) const {
 
 Node& Tree::load(uint32_t off, bool* fresh) {
   if (fresh) *fresh = false;
-  if (Node* c = cached(off)) return *c;
+  if (Node* c = cached(off)) {
+    c->used = pf_.tick();
+    return *c;
+  }
   if (fresh) *fresh = true;
   uint8_t page[kPage];
   if (!pf_.readPage(off, page)) damaged("a node offset lies outside the file", off);
@@ -141,6 +144,7 @@ Node& Tree::load(uint32_t off, bool* fresh) {
         damaged("interior keys out of order", off);
   }
   cachedBytes_ += n->keys.size() + n->recs.size() * 8 + 96;
+  n->used = pf_.tick();
   Node& ref = *n;
   keep(std::move(n));
   return ref;
@@ -329,6 +333,7 @@ Node& Tree::fresh(uint16_t attr) {
   auto n = std::make_unique<Node>();
   n->offset = off;
   n->attr = attr;
+  n->used = pf_.tick();
   if (saved_) {
     undo_.emplace_back(off, nullptr);
     n->epoch = epoch_;
@@ -654,6 +659,23 @@ void Tree::flush() {
   }
   emit();
   dirty_.clear();
+}
+
+void Tree::cleanNodes(std::vector<std::pair<uint64_t, uint32_t>>& out) const {
+  if (saved_) return;
+  for (const auto& n : nodes_)
+    if (n && !n->dirty) out.emplace_back(n->used, n->offset);
+}
+
+void Tree::evict(const std::vector<uint32_t>& offsets) {
+  if (saved_ || offsets.empty()) return;
+  for (uint32_t off : offsets) {
+    size_t i = off / kPage;
+    if (i < nodes_.size() && nodes_[i] && !nodes_[i]->dirty) nodes_[i].reset();
+  }
+  cachedBytes_ = 0;
+  for (const auto& n : nodes_)
+    if (n) cachedBytes_ += n->keys.size() + n->recs.size() * 8 + 96;
 }
 
 void Tree::drop() {

@@ -48,6 +48,8 @@ class PageFile {
     counter_ = counter;
   }
   bool headerDirty() const { return headerDirty_; }
+  // The clock of node uses, shared by the trees of the file.
+  uint64_t tick() { return ++clock_; }
   void bumpCounter() {
     ++counter_;
     headerDirty_ = true;
@@ -78,6 +80,7 @@ class PageFile {
   uint64_t end_ = 0;
   uint32_t freeHead_ = 0;
   uint32_t counter_ = 0;
+  uint64_t clock_ = 0;
   bool headerDirty_ = false;
   std::map<uint32_t, std::string> pending_;  // free pages not yet written
   // While marked: the header state at mark(), and the pending pages as they were before each
@@ -141,6 +144,10 @@ class Tree {
   void commit();
   void rollback();
   size_t cachedBytes() const { return cachedBytes_; }
+  // Eviction: the clean cached nodes as (last use, offset), and forgetting some of them (never
+  // a dirty one, nor during a savepoint).
+  void cleanNodes(std::vector<std::pair<uint64_t, uint32_t>>& out) const;
+  void evict(const std::vector<uint32_t>& offsets);
   bool dirty() const { return rootDirty_ || !dirty_.empty(); }
 
  private:

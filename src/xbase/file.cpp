@@ -157,6 +157,12 @@ bool File::lock(uint64_t start, uint64_t len, bool exclusive) {
   throw error(errc::io, sysMessage("Cannot lock", path_));
 }
 
+std::pair<uint64_t, uint64_t> File::identity() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return {0, 0};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 void File::unlock(uint64_t start, uint64_t len) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);

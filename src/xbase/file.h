@@ -29,6 +29,8 @@ class File {
   bool isOpen() const { return fd_ >= 0; }
   bool writable() const { return writable_; }
   const std::string& path() const { return path_; }
+  // The file's device and inode: the same for every handle of one file.
+  std::pair<uint64_t, uint64_t> identity() const;
   void close();
 
   uint64_t size() const;

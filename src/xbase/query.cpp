@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "error.h"
+#include "session.h"
 
 namespace xbase {
 
@@ -106,6 +107,9 @@ std::vector<FieldDef> Query::fields() const {
 }
 
 std::vector<std::vector<Value>> Query::rows(const std::function<void(uint64_t)>& progress) {
+  std::vector<Cursor*> used{&from_};
+  for (const JoinSpec& j : joins_) used.push_back(j.other);
+  SessionBatch batch(used);  // one index lock per span over the whole query
   // Index every joined cursor by its key once.
   std::vector<std::unordered_map<std::string, std::vector<int64_t>>> index(joins_.size());
   for (size_t j = 0; j < joins_.size(); ++j) {

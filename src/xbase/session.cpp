@@ -131,4 +131,18 @@ std::vector<CommitFailure> DataSession::commitTogether(const std::vector<Cursor*
   return Cursor::applyTogether(cursors, prepared);
 }
 
+SessionBatch::SessionBatch(DataSession& session) {
+  for (const std::string& alias : session.aliases()) {
+    Table& t = session.get(alias).table();
+    if (!t.exclusive()) batches_.push_back(std::make_unique<CdxIndex::Batch>(t.index()));
+  }
+}
+
+SessionBatch::SessionBatch(const std::vector<Cursor*>& cursors) {
+  for (Cursor* c : cursors)
+    if (c && !c->table().exclusive()) batches_.push_back(std::make_unique<CdxIndex::Batch>(c->table().index()));
+}
+
+SessionBatch::~SessionBatch() = default;
+
 }  // namespace xbase

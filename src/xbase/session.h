@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cdx_index.h"
 #include "cursor.h"
 #include "settings.h"
 
@@ -71,6 +72,22 @@ class DataSession {
   uint64_t generation_ = 0;
   std::vector<std::unique_ptr<Cursor>> areas_;  // index = area - 1
   int selected_ = 1;
+};
+
+// A batch of reads over every work area open in the session when it begins (see
+// CdxIndex::Batch): a query, a report's preparation or a walk through related tables takes
+// each index's lock once per span instead of once per move. The areas stay open while it lasts.
+class SessionBatch {
+ public:
+  explicit SessionBatch(DataSession& session);
+  // The same over the tables of these cursors.
+  explicit SessionBatch(const std::vector<Cursor*>& cursors);
+  ~SessionBatch();
+  SessionBatch(const SessionBatch&) = delete;
+  SessionBatch& operator=(const SessionBatch&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<CdxIndex::Batch>> batches_;
 };
 
 // The alias a table gets by default: its file name without folder and extension.

@@ -9,6 +9,7 @@
 #include "platform/report/measure.h"
 #include "platform/report/sheetmap.h"
 #include "xbase/pointer_guard.h"
+#include "xbase/session.h"
 
 namespace report {
 
@@ -503,11 +504,12 @@ bool usesPageCount(const Layout& layout) {
 }
 
 template <typename Body>
-void guarded(const Layout& layout, xbase::Cursor& cursor, Body body) {
+void guarded(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Body body) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw Error("Report layout '" + layout.name + "' cannot be laid out without the application's display");
   xbase::PointerGuard guard(cursor);
   try {
+    xbase::SessionBatch batch(session);  // the walk and its relations: one index lock per span
     body();
   } catch (const Error&) {
     throw;
@@ -520,7 +522,7 @@ void guarded(const Layout& layout, xbase::Cursor& cursor, Body body) {
 
 Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options) {
   Document doc;
-  guarded(layout, cursor, [&] {
+  guarded(layout, session, cursor, [&] {
     Collect collect(doc);
     Run(layout, session, cursor, options, collect).run();
     // One pass: the count goes into the pages kept.
@@ -534,7 +536,7 @@ Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor
 
 void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Sink& sink,
             const RunOptions& options, int knownPages) {
-  guarded(layout, cursor, [&] {
+  guarded(layout, session, cursor, [&] {
     QString count;
     if (sink.wantsPages() && usesPageCount(layout)) {
       if (knownPages <= 0) {
@@ -550,7 +552,7 @@ void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cu
 int countPages(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options,
                Document* head) {
   int pages = 0;
-  guarded(layout, cursor, [&] {
+  guarded(layout, session, cursor, [&] {
     Discard counting(head);
     pages = Run(layout, session, cursor, options, counting).run();
   });

@@ -1,6 +1,7 @@
 // The type and priority forms as the program opens them: from their Data Entry bars, as MDI
 // children of the main window, with F10 arriving as the lookup key through the run's key
 // bindings, at a size that shows them whole.
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +27,28 @@ namespace {
 
 using shelltest::text;
 
+// Starts the program with the work order subsystems installed and opens the form of Data Entry
+// bar `doc` as its menu does; nullptr (with a failure) when the bar is off or no such form opened.
+template <typename Form>
+Form* startAndOpenFromMenu(shelltest::Running& run, const std::string& doc) {
+  workorders::install(run.registry);
+  locations::install(run.registry);
+  if (run.start() != shell::StartOutcome::Running) {
+    ADD_FAILURE() << "the program did not start";
+    return nullptr;
+  }
+  run.app().updateMenuStates();
+  QAction* bar = run.app().action("doc:" + doc);
+  if (!bar || !bar->isEnabled()) {
+    ADD_FAILURE() << "the bar of " << doc << " is off";
+    return nullptr;
+  }
+  bar->trigger();
+  for (QMdiSubWindow* w : run.app().mainWindow().mdi()->subWindowList())
+    if (auto* f = dynamic_cast<Form*>(w->widget())) return f;
+  return nullptr;
+}
+
 TEST(DataEntry, TypeFormFromTheMenuWithF10) {
   shelltest::Site site;
   {
@@ -35,16 +58,7 @@ TEST(DataEntry, TypeFormFromTheMenuWithF10) {
     t->append(r);
   }
   shelltest::Running run(site);
-  workorders::install(run.registry);
-  locations::install(run.registry);
-  ASSERT_EQ(run.start(), shell::StartOutcome::Running);
-
-  run.app().updateMenuStates();
-  ASSERT_TRUE(run.app().action("doc:projtype")->isEnabled());
-  run.app().action("doc:projtype")->trigger();
-  workorders::ProjTypeForm* form = nullptr;
-  for (QMdiSubWindow* w : run.app().mainWindow().mdi()->subWindowList())
-    if (auto* f = dynamic_cast<workorders::ProjTypeForm*>(w->widget())) form = f;
+  auto* form = startAndOpenFromMenu<workorders::ProjTypeForm>(run, "projtype");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(run.app().activeForm(), form);
   auto* type = form->findChild<QLineEdit*>("type");
@@ -95,15 +109,7 @@ TEST(DataEntry, WorkOrderFormFromTheMenu) {
     }
   }
   shelltest::Running run(site);
-  workorders::install(run.registry);
-  locations::install(run.registry);
-  ASSERT_EQ(run.start(), shell::StartOutcome::Running);
-  run.app().updateMenuStates();
-  ASSERT_TRUE(run.app().action("doc:project2")->isEnabled());
-  run.app().action("doc:project2")->trigger();
-  workorders::ProjectForm* form = nullptr;
-  for (QMdiSubWindow* w : run.app().mainWindow().mdi()->subWindowList())
-    if (auto* f = dynamic_cast<workorders::ProjectForm*>(w->widget())) form = f;
+  auto* form = startAndOpenFromMenu<workorders::ProjectForm>(run, "project2");
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->mode(), workorders::ProjectMode::Project2);
   EXPECT_EQ(&form->tables(), &run.session.defaultData());

@@ -1,11 +1,21 @@
 #include "locations/install.h"
 
+#include "locations/poppaytp.h"
+#include "locations/zuvbpop3.h"
 #include "locations/zuvlpop.h"
+#include "locations/zuvlpop2.h"
+#include "locations/zuvmpop.h"
+#include "locations/zuvmpop2.h"
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
 
 namespace locations {
 
-void install(runtime::Registry& registry) { registry.part<lookups::Lookups>().addDispatcher(moduleFormsDispatcher()); }
+void install(runtime::Registry& registry) {
+  lookups::Lookups& set = registry.part<lookups::Lookups>();
+  for (const lookups::DispatcherDef* d : {&moduleFormsDispatcher(), &workOrderSecondDispatcher(), &sharedDispatcher(),
+                                          &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher()})
+    set.addDispatcher(*d);
+}
 
 }  // namespace locations

@@ -1,27 +1,25 @@
 #include "locations/zuvlpop.h"
 
+#include "locations/cases.h"
+
 namespace locations {
 
 using lookups::Action;
-using lookups::byConfig;
 using lookups::DispatcherDef;
 using lookups::exact;
 using lookups::needs;
 using lookups::opens;
-using lookups::picker;
 using lookups::runs;
 using lookups::stem;
 
 namespace {
 
-const char* kCostTable = "Cost Table File";
-const char* kCulvertMissing = "Culvert/Bridge File not found";
-const char* kSignMissing = "Sign File not found";
-const char* kGuardMissing = "Guardrail File not found";
-const char* kInvlocMissing = "Inventory Locations File not found";
-
-Action equipment() { return byConfig("cfeqpp", kCostTable, picker("geteqp"), picker("getveh")); }
-Action material() { return byConfig("cfmatp", kCostTable, picker("getmat"), picker("getmatgp")); }
+using cases::equipment;
+using cases::kCulvertMissing;
+using cases::kGuardMissing;
+using cases::kInvlocMissing;
+using cases::kSignMissing;
+using cases::material;
 
 DispatcherDef build() {
   DispatcherDef d;

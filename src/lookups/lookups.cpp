@@ -46,6 +46,8 @@ void Lookups::dispatch(const std::string& dispatcherName, const std::string& pop
 void Lookups::runStep(const Outcome& o, const std::string& popfield, const LookupContext& ctx) const {
   runtime::Notifier& n = ctx.session->notifier();
   switch (o.kind) {
+    case Outcome::Kind::Nothing:
+      return;
     case Outcome::Kind::Notice:
       n.wait(o.text, runtime::WaitKind::UntilKey);
       return;

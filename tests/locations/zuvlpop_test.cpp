@@ -2,20 +2,15 @@
 // what runs. Pickers that later modules build are reported as the outcome they will have.
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
+#include "locations/outcomes.h"
 #include "locations/zuvlpop.h"
-
-namespace lookups {
-// Outcomes in failure messages.
-void PrintTo(const Outcome& x, std::ostream* o) { *o << int(x.kind) << ":" << x.text; }
-}  // namespace lookups
 
 namespace {
 
+using dispatchtest::assigner;
+using dispatchtest::notice;
+using dispatchtest::picker;
 using lookups::Outcome;
-
-Outcome picker(const char* n) { return Outcome{Outcome::Kind::Picker, n}; }
-Outcome assigner(const char* n) { return Outcome{Outcome::Kind::Assigner, n}; }
-Outcome notice(const char* t) { return Outcome{Outcome::Kind::Notice, t}; }
 
 TEST(Zuvlpop, Cases) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 
 #include "locations/install.h"
+#include "lookups/lookups.h"
 #include "reports/install.h"
 #include "resources/install.h"
 #include "roads/install.h"
@@ -39,6 +40,9 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
+  // The forms' lookup keys reach every dispatcher by its name.
+  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp"})
+    EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

@@ -17,7 +17,9 @@
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
+#include "locations/zuvlpop2.h"
 #include "lookups/lookups.h"
+#include "lookups/targets.h"
 #include "platform/report/output.h"
 #include "runtime/order.h"
 #include "runtime/text.h"
@@ -294,6 +296,43 @@ TEST_F(ProjectFormTest, ChangedStructureNumbersOpenTheirLookup) {
   EXPECT_TRUE(site.notifier.sawText("Culvert/Bridge File not found"));
   EXPECT_EQ(workorders::rightJustified("", 20), "");
   EXPECT_EQ(workorders::rightJustified(" 12 ", 5), "   12");
+}
+
+// F11 (the second lookup key, F6) on the work order number takes the number of a response
+// log call, only while editing and only when the response log is there; every other field
+// has no popup for it.
+TEST_F(ProjectFormTest, SecondLookupKeyTakesTheWorkOrderNumberFromTheResponseLog) {
+  lookupSet.addDispatcher(locations::workOrderSecondDispatcher());
+  std::vector<std::string> asked;
+  lookupSet.addPickerProgram("getzlogm", [&asked](const lookups::LookupContext& c, const std::string& f) {
+    asked.push_back(f);
+    lookups::writeField(c, f, text("WO-LOG"));
+  });
+  ProjectForm& f = open({{{"recnum", num("7")}, {"workord", text("OLD")}, {"roadname", text("MAIN")}}});
+  edit("workord")->setFocus();
+  QTest::keyClick(edit("workord"), Qt::Key_F6);
+  EXPECT_TRUE(site.notifier.shown.empty());
+
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  edit("workord")->setFocus();
+  QTest::keyClick(edit("workord"), Qt::Key_F6);
+  EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{"Response Log File not found"});
+  EXPECT_EQ(runtime::rtrim(field("workord")), "OLD");
+  EXPECT_TRUE(asked.empty());
+
+  testutil::writeFile(site.data() + "/ZLOG.DBF", "");
+  site.notifier.clear();
+  QTest::keyClick(edit("workord"), Qt::Key_F6);
+  EXPECT_EQ(asked, std::vector<std::string>{"project.workord"});
+  EXPECT_EQ(runtime::rtrim(field("workord")), "WO-LOG");
+  EXPECT_EQ(edit("workord")->text().trimmed(), QStringLiteral("WO-LOG"));
+  EXPECT_EQ(runtime::rtrim(field("roadname")), "MAIN");
+  EXPECT_TRUE(site.notifier.shown.empty());
+
+  edit("roadname")->setFocus();
+  QTest::keyClick(edit("roadname"), Qt::Key_F6);
+  EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{lookups::kNotAvailable});
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(ProjectFormTest, DuplicatesCopyTheHeaderAndOnlyTheSavedLines) {

@@ -44,14 +44,14 @@ std::string varName(char kind, int column) { return std::string("lgrid1") + kind
 
 const std::vector<RoadColumn>& roadColumns() {
   static const std::vector<RoadColumn> columns = {
-      {"Route", "route"},         {"Road Name", "roadname"},       {"Road Sec", "loccode"},
-      {"From Loc", "fromloc"},    {"To Loc", "toloc"},             {"Length", "length"},
-      {"Width", "width"},         {"Twp", "twp"},                  {"Beg Log", "beglog"},
-      {"End Log", "endlog"},      {"Sec", "sec"},                  {"District", "distrct"},
-      {"Type", "type"},           {"Class", "class"},              {"Cond", "cond"},
-      {"Surf Mat", "surfmat"},    {"Replace Value", "replacev"},   {"Inspected", "indate"},
-      {"Inspector", "inspector"}, {"Priority", "pavecond"},        {"Next Inspection", "inspdue"},
-      {"ADT", "adt"},             {"Pct. Truck", "truckpct"},
+      {"Route", "route", 7},          {"Road Name", "roadname", 32},     {"Road Sec", "loccode", 15},
+      {"From Loc", "fromloc", 30},    {"To Loc", "toloc", 30},           {"Length", "length", 10},
+      {"Width", "width", 10},         {"Twp", "twp", 3},                 {"Beg Log", "beglog", 8},
+      {"End Log", "endlog", 8},       {"Sec", "sec", 3},                 {"District", "distrct", 1},
+      {"Type", "type", 15},           {"Class", "class", 20},            {"Cond", "cond", 1},
+      {"Surf Mat", "surfmat", 1},     {"Replace Value", "replacev", 12}, {"Inspected", "indate", 10},
+      {"Inspector", "inspector", 5},  {"Priority", "pavecond", 5},       {"Next Inspection", "inspdue", 10},
+      {"ADT", "adt", 6},              {"Pct. Truck", "truckpct", 3},
   };
   return columns;
 }
@@ -60,7 +60,17 @@ const std::vector<RoadColumn>& roadColumns() {
 
 RoadGrid::RoadGrid(QWidget* parent) : BoundGrid("rdmast", designColumns(), parent) {
   setObjectName(QStringLiteral("Grid1"));
-  horizontalHeader()->setSectionsMovable(true);
+  QHeaderView* h = horizontalHeader();
+  h->setSectionsMovable(true);
+  // Each column as wide as its heading or its field (long texts a little less), until the
+  // layout file says otherwise.
+  const QFontMetrics text = fontMetrics(), heading = h->fontMetrics();
+  for (size_t i = 0; i < roadColumns().size(); ++i) {
+    const RoadColumn& c = roadColumns()[i];
+    const int forText = text.averageCharWidth() * std::min(c.chars, 22) + 12;
+    const int forHeading = heading.horizontalAdvance(QString::fromLatin1(c.heading)) + 20;
+    h->resizeSection(int(i), std::max(forText, forHeading));
+  }
 }
 
 void RoadGrid::finishEdit() {
@@ -191,10 +201,26 @@ void RoadworkForm::activate() {
   }
 }
 
+void RoadworkForm::deactivate() {
+  if (closed_) return;
+  grid1save();
+  tables().settings().safety = true;  // the data session asks before overwriting a file from now on
+}
+
 bool RoadworkForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowDeactivate && !closed_) {
-    grid1save();
-    tables().settings().safety = true;  // the data session asks before overwriting a file from now on
+  if (e->type() == QEvent::WindowDeactivate) deactivate();
+  // In the main window the form's own window is a child window of the MDI area, which tells
+  // when it gains and loses the focus through its state.
+  if (e->type() == QEvent::ParentChange) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub != watched_) {
+      watched_ = sub;
+      connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool was = before.testFlag(Qt::WindowActive), is = now.testFlag(Qt::WindowActive);
+        if (is && !was) activate();
+        if (was && !is) deactivate();
+      });
+    }
   }
   return RptForm::event(e);
 }

@@ -16,6 +16,7 @@
 // widths last only while the form is open.
 #pragma once
 
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <string>
@@ -92,18 +93,22 @@ class RoadworkForm : public formclasses::RptForm {
   // The closing steps of every bar: rdmast selected, the remembered row current again.
   void closingSteps(int64_t remembered);
   void toNormalSize();
+  // Stores the layout and turns the overwrite question on.
+  void deactivate();
   std::string layoutPath() const;
 
   const lookups::Lookups& lookups_;
   QMenu* popup_ = nullptr;
   bool layoutWarned_ = false;
   bool closed_ = false;
+  QMdiSubWindow* watched_ = nullptr;
 };
 
-// The grid's 23 columns in their designed order: header and field of rdmast.
+// The grid's 23 columns in their designed order: header, field of rdmast and its width.
 struct RoadColumn {
   const char* heading;
   const char* field;
+  int chars;
 };
 const std::vector<RoadColumn>& roadColumns();
 

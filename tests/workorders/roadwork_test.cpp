@@ -117,6 +117,7 @@ TEST_F(RoadworkTest, LayoutIsReplayedColumnByColumnAndKeepsOnlyTheFirstEighteen)
   RoadworkForm& f = open({section("MAIN", "R1", "T01")});
   EXPECT_EQ(f.windowTitle(), QStringLiteral("ROADWORK"));
   EXPECT_FALSE(f.tables().settings().safety);
+  const int designedInspector = header()->sectionSize(kInspector);
   // ADT to the second place, Route and Inspector widened.
   header()->moveSection(header()->visualIndex(kAdt), 1);
   header()->resizeSection(kRoute, 123);
@@ -140,7 +141,7 @@ TEST_F(RoadworkTest, LayoutIsReplayedColumnByColumnAndKeepsOnlyTheFirstEighteen)
   EXPECT_EQ(header()->visualIndex(kInspected), 18);
   EXPECT_EQ(header()->visualIndex(kRoute), 0);
   EXPECT_EQ(header()->sectionSize(kRoute), 123);
-  EXPECT_EQ(header()->sectionSize(kInspector), header()->defaultSectionSize());
+  EXPECT_EQ(header()->sectionSize(kInspector), designedInspector);
 }
 
 TEST_F(RoadworkTest, DamagedLayoutFileKeepsTheDesignAndIsWrittenAnew) {

@@ -298,6 +298,12 @@ bool RoadworkForm::UpdateRows() {
 
 bool RoadworkForm::saveForm() { return UpdateRows(); }
 
+void RoadworkForm::revertForm() {
+  Grid1->finishEdit();
+  RptForm::revertForm();
+  Grid1->reload();  // rows added since the last save are gone
+}
+
 bool RoadworkForm::mayClose() {
   Grid1->finishEdit();
   if (!runtime::anyPending(tables())) return true;

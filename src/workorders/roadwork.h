@@ -82,6 +82,7 @@ class RoadworkForm : public formclasses::RptForm {
   bool keyPress(QKeyEvent* e) override;
   bool mayClose() override;
   bool saveForm() override;
+  void revertForm() override;
 
  protected:
   bool event(QEvent* e) override;

@@ -2,6 +2,7 @@
 // Orders search on the next key, edits saved when any row is pending and at close, a deletion
 // that meets another user's change, the lookup key by column, and the section popup's rows.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -278,7 +279,14 @@ TEST_F(RoadworkTest, AddAndDuplicateCommitAtOnceAndDeleteAnsweredNoKeepsTheRow) 
   source["recnum"] = num("17");
   source["notes"] = text("culvert washed out");
   RoadworkForm& f = open({source});
-  f.gridpop2(2);
+  // A right click on a cell opens the popup; its second bar duplicates.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), f.Grid1->viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(f.Grid1->viewport(), &click);
+  ASSERT_TRUE(f.popup()->isVisible());
+  QAction* duplicate = f.popup()->actions().at(1);
+  EXPECT_EQ(duplicate->text(), QStringLiteral("Duplicate Road Section"));
+  f.popup()->hide();
+  duplicate->trigger();
   auto t = site.other("rdmast");
   ASSERT_EQ(t->recordCount(), 2u);
   for (const char* field : {"recnum", "roadname", "route", "twp", "loccode", "notes"})

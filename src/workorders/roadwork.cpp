@@ -207,6 +207,14 @@ void RoadworkForm::deactivate() {
   tables().settings().safety = true;  // the data session asks before overwriting a file from now on
 }
 
+void RoadworkForm::overTheGrid(const std::function<void()>& run) {
+  // A window of its own over an MDI child does not change the child's state: the form is
+  // deactivated and activated again here, as it is by the window system when it stands alone.
+  deactivate();
+  run();
+  activate();
+}
+
 bool RoadworkForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowDeactivate) deactivate();
   // In the main window the form's own window is a child window of the MDI area, which tells
@@ -330,7 +338,7 @@ void RoadworkForm::closeEvent(QCloseEvent* e) {
 bool RoadworkForm::keyPress(QKeyEvent* e) {
   if (e->key() != Qt::Key_F5 || e->modifiers() != Qt::NoModifier) return false;
   Grid1->finishEdit();
-  lookups::lookupKey(*this, lookups_, {"zuvlpop", false, false}, true);
+  overTheGrid([this] { lookups::lookupKey(*this, lookups_, {"zuvlpop", false, false}, true); });
   Grid1->refresh();
   return true;
 }
@@ -428,7 +436,7 @@ void RoadworkForm::addWorkOrder() {
   const int64_t remembered = road.recno();
   tables().select("project");
   const int64_t precno = int64_t(tables().get("project").recCount()) + 1;
-  openProjectFromGrid(session(), tables(), "Add", precno, this);
+  overTheGrid([&] { openProjectFromGrid(session(), tables(), "Add", precno, this); });
   UpdateRows();
   closingSteps(remembered);
 }
@@ -463,7 +471,7 @@ void RoadworkForm::editWorkOrders() {
     session().notifier().message(e.what(), env().caption, runtime::Icon::Stop);
   }
   if (open)
-    openProjectFromGrid(session(), data, "Edit", project.recno(), this);
+    overTheGrid([&] { openProjectFromGrid(session(), data, "Edit", project.recno(), this); });
   else
     session().notifier().wait(kNoWorkOrders, runtime::WaitKind::UntilKey);
   UpdateRows();

@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ class RoadworkForm : public formclasses::RptForm {
   void toNormalSize();
   // Stores the layout and turns the overwrite question on.
   void deactivate();
+  // Runs a form or picker over the grid: the grid loses the focus to it and gets it back.
+  void overTheGrid(const std::function<void()>& run);
   std::string layoutPath() const;
 
   const lookups::Lookups& lookups_;

@@ -29,13 +29,13 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   ASSERT_EQ(run.start(), shell::StartOutcome::Running);
   run.app().updateMenuStates();
 
-  for (const char* on : {"projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb", "selcrew",
-                         "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
+  for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb",
+                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
   }
-  for (const char* off : {"roadwork", "selworko", "qfroad", "wocalc"})
+  for (const char* off : {"selworko", "qfroad", "wocalc"})
     EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));

@@ -8,6 +8,9 @@
 #include <QMdiSubWindow>
 #include <QDialog>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTimer>
 
 #include "formclasses/layoutcheck.h"
 #include "locations/install.h"
@@ -20,8 +23,10 @@
 #include "workorders/projprio.h"
 #include "workorders/projectform.h"
 #include "workorders/projtype.h"
+#include "workorders/roadwork.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
+#include "xbase/memfile.h"
 
 namespace {
 
@@ -313,6 +318,84 @@ TEST(DataEntry, ButtonsAndToolbarFollowThePointerAndTheActiveForm) {
   m.app().trigger("file.close");
   EXPECT_EQ(m.forms(), 0);
   EXPECT_EQ(toolbar(), "00000");
+}
+
+// Data Entry > Road Inspection/Work Order Form: the grid as an MDI child over its own tables,
+// storing its layout when another window takes the focus, and adding a work order for the
+// current section through the work order form, modal over the grid's tables.
+TEST(DataEntry, RoadSectionGridFromTheMenuAddsAWorkOrder) {
+  shelltest::Site site(shelltest::siteVariables(), false);
+  shelltest::makeLnumber(site.data(), "0099");
+  for (const char* name : {"project", "wodetail", "rdmast", "moptab", "dwsfmast", "mtable", "raw", "vehicle", "town",
+                           "prrec"}) {
+    const data::TableDef* def = data::findTable(name);
+    auto t = xbase::Table::create(site.data() + "/" + name + ".dbf", def->fields);
+    for (const data::TagDef& g : def->tags)
+      t->index().createTag({g.name, g.key, g.forExpr, g.descending, g.unique, g.candidate});
+    auto r = t->blankRecord();
+    if (std::string(name) == "prrec") {
+      t->set(r, 0, xbase::Value::number(17));
+      t->append(r);
+    } else if (std::string(name) == "rdmast") {
+      for (const char* road : {"OAK", "ELM"}) {
+        t->set(r, t->fieldIndex("roadname"), text(road));
+        t->set(r, t->fieldIndex("route"), text("R9"));
+        t->append(r);
+      }
+    }
+  }
+  shelltest::Running run(site);
+  auto* grid = startAndOpenFromMenu<workorders::RoadworkForm>(run, "roadwork");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->windowTitle(), QStringLiteral("ROADWORK"));
+  EXPECT_NE(&grid->tables(), &run.session.defaultData());
+  EXPECT_EQ(grid->Grid1->model().rowCount(), 2);
+  EXPECT_EQ(runtime::rtrim(grid->tables().get("rdmast").get("roadname").str()), "ELM");
+  EXPECT_EQ(layoutcheck::problems(grid), std::vector<std::string>{});
+  layoutcheck::shot("roadwork in the main window", &run.app().mainWindow());
+
+  // Another window active: the layout is stored.
+  QHeaderView* h = grid->Grid1->horizontalHeader();
+  h->moveSection(h->visualIndex(1), 4);
+  QMdiArea* mdi = run.app().mainWindow().mdi();
+  for (QMdiSubWindow* w : mdi->subWindowList())
+    if (w->widget() != grid) mdi->setActiveSubWindow(w);
+  QApplication::processEvents();
+  EXPECT_EQ(xbase::MemFile::load(site.path("ZUVLG1.MEM")).find("LGRID1O2")->value.asDecimal(),
+            xbase::Decimal(5));
+
+  bool seen = false;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* f = dynamic_cast<workorders::ProjectForm*>(w);
+      if (!f || !f->isVisible()) continue;
+      if (!f->editing() && waited.elapsed() < 5000) return;
+      poll.stop();
+      seen = true;
+      EXPECT_EQ(f->mode(), workorders::ProjectMode::Project);
+      EXPECT_EQ(&f->tables(), &grid->tables());
+      EXPECT_EQ(runtime::rtrim(f->tables().get("project").get("roadname").str()), "ELM");
+      f->close();  // while adding: the new header is saved first
+      return;
+    }
+  });
+  poll.start();
+  grid->gridpop2(4);
+  EXPECT_TRUE(seen);
+  auto project = xbase::Table::open(site.data() + "/project.dbf");
+  ASSERT_EQ(project->recordCount(), 1u);
+  EXPECT_EQ(runtime::rtrim(project->get(1, project->fieldIndex("roadname")).str()), "ELM");
+  EXPECT_EQ(project->get(1, project->fieldIndex("recnum")).asDecimal(), xbase::Decimal(17));
+  EXPECT_EQ(grid->tables().selected(), grid->tables().find("rdmast"));
+
+  const int before = int(mdi->subWindowList().size());
+  QTest::mouseClick(grid->closeScreen, Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(int(mdi->subWindowList().size()), before - 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wopickers.h"
+#include "workorders/workpickers.h"
 
 namespace workorders {
 
@@ -15,6 +16,10 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
   lookupSet.addPicker(workOrderTypePicker());
   lookupSet.addPicker(workOrderPriorityPicker());
+  lookupSet.addPicker(workOrderPicker());
+  lookupSet.addPicker(estimatePicker());
+  lookupSet.addPicker(responseLogPicker());
+  lookupSet.addPicker(responseLogNoPicker());
   addNumberAssigners(lookupSet);
   addProjectForms(registry);
   registry.addForm("projtype", runtime::FormShow::Child,

@@ -14,8 +14,11 @@
 #include "lookups/lookups.h"
 #include "lookups/pickerdialog.h"
 #include "lookups/targets.h"
+#include "locations/install.h"
 #include "runtime/order.h"
+#include "runtime/registry.h"
 #include "runtime/text.h"
+#include "workorders/install.h"
 #include "workorders/workpickers.h"
 #include "xbase/session_expr.h"
 
@@ -200,6 +203,31 @@ TEST_F(WorkPickers, ACallFillsTheWorksheetOrTheWorkOrderNumber) {
   EXPECT_TRUE(runtime::isBlank(project.get("workord").str()));
   EXPECT_EQ(project.get("route").str(), route);
   EXPECT_EQ(project.recno(), 2);
+}
+
+// F10 in the browse screen's From work order and From estimate fields, through the module's
+// dispatcher as the program installs it: the value stored, the caller's table selected again.
+TEST_F(WorkPickers, TheModuleDispatcherOpensThemByName) {
+  runtime::Registry& registry = site.session.registry();
+  workorders::install(registry);
+  locations::install(registry);
+  lookups::Lookups& installed = registry.part<lookups::Lookups>();
+  for (const auto& [name, value] : {std::pair{"f9projectl", "W-050"}, std::pair{"f9estnuml", "7"}}) {
+    SCOPED_TRACE(name);
+    site.session.setText(name, "");
+    installed.runDialog = [](lookups::PickerDialog& d) {
+      formtest::showActive(&d);
+      QRect cell = d.list()->visualRect(d.model().index(1, 0));
+      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      return 0;
+    };
+    installed.dispatch("zuvlpop", name, ctx);
+    const xbase::Value* v = site.session.vars().get(name);
+    EXPECT_EQ(runtime::rtrim(v->isNumeric() ? v->asDecimal().toString() : v->str()), value);
+    EXPECT_EQ(data.selected()->alias(), "rm3det");
+  }
+  EXPECT_TRUE(site.notifier.shown.empty());
 }
 
 TEST_F(WorkPickers, RangeVariablesReceiveTheValueAndNoTableChanges) {

@@ -196,21 +196,19 @@ LastNumberResult takeLastNumber(Session& s, const LastNumberCounter& c, const st
       out.status = CounterStatus::Declined;
     } else {
       width = std::min<size_t>(width, f.isCharacter() ? f.length : width);
-      std::optional<std::string> next = incrlastno(stored, width);
       try {
+        std::optional<std::string> next = incrlastno(stored, width);
         while (next && c.used && c.used(*next)) next = incrlastno(*next, width);
+        if (!next)
+          out.status = CounterStatus::Full;
+        else if (!storeRow(held, xbase::Value::character(*next)))
+          out.status = CounterStatus::Failed;
+        else
+          out.number = *next;
       } catch (const xbase::error& e) {  // the target table could not be read
         held.problem = e.what();
         out.status = CounterStatus::Failed;
       }
-      if (out.status == CounterStatus::Failed)
-        ;
-      else if (!next)
-        out.status = CounterStatus::Full;
-      else if (!storeRow(held, xbase::Value::character(*next)))
-        out.status = CounterStatus::Failed;
-      else
-        out.number = *next;
     }
   }
   held.table.reset();  // closing the counter releases its lock

@@ -4,9 +4,11 @@
 // Two kinds of counter:
 //   - a last-number counter holds, as text, the last number handed out; the next one is made by
 //     the rule incrlastno (work order numbers, culvert, guardrail, sign and invoice numbers);
-//   - a next-value counter holds, as a number, the next number to hand out (estimate numbers).
+//   - a next-value counter holds the next number to hand out: as a number (estimate numbers), or
+//     as text with the digits right-aligned (sign and sign maintenance identifiers).
+// Numbers the target table already holds are passed over, under the counter's lock.
 //
-// Both take their row the same way: the table is opened from the data location under a handle of
+// All take their row the same way: the table is opened from the data location under a handle of
 // its own, its first row locked and read from disk, the new value written and the handle closed,
 // which releases the lock. A refused lock (or an exclusive holder) is tried again for up to two
 // seconds; after that the user is told and nothing is handed out. A number is handed out only once

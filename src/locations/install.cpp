@@ -1,5 +1,6 @@
 #include "locations/install.h"
 
+#include "locations/assigners.h"
 #include "locations/poppaytp.h"
 #include "locations/zuvbpop3.h"
 #include "locations/zuvlpop.h"
@@ -16,6 +17,7 @@ void install(runtime::Registry& registry) {
   for (const lookups::DispatcherDef* d : {&moduleFormsDispatcher(), &workOrderSecondDispatcher(), &sharedDispatcher(),
                                           &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher()})
     set.addDispatcher(*d);
+  addNumberAssigners(set);
 }
 
 }  // namespace locations

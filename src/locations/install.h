@@ -1,4 +1,4 @@
-// What the lookup dispatch registers: the dispatcher tables.
+// What the lookup dispatch registers: the dispatcher tables and the number assigners.
 #pragma once
 
 namespace runtime {

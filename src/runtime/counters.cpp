@@ -196,18 +196,26 @@ LastNumberResult takeLastNumber(Session& s, const LastNumberCounter& c, const st
       out.status = CounterStatus::Declined;
     } else {
       width = std::min<size_t>(width, f.isCharacter() ? f.length : width);
-      std::optional<std::string> next = incrlastno(stored, width);
-      if (!next)
-        out.status = CounterStatus::Full;
-      else if (!storeRow(held, xbase::Value::character(*next)))
+      try {
+        std::optional<std::string> next = incrlastno(stored, width);
+        while (next && c.used && c.used(*next)) next = incrlastno(*next, width);
+        if (!next)
+          out.status = CounterStatus::Full;
+        else if (!storeRow(held, xbase::Value::character(*next)))
+          out.status = CounterStatus::Failed;
+        else
+          out.number = *next;
+      } catch (const xbase::error& e) {  // the target table could not be read
+        held.problem = e.what();
         out.status = CounterStatus::Failed;
-      else
-        out.number = *next;
+      }
     }
   }
   held.table.reset();  // closing the counter releases its lock
   if (out.status == CounterStatus::Taken) {
     s.setText("workwo", out.number);
+  } else if (out.status == CounterStatus::Declined) {
+    if (!c.declinedText.empty()) tell(s, c.declinedText, title);
   } else if (!(out.status == CounterStatus::Missing && c.quietWhenMissing)) {
     report(s, out.status, c.table, c.what, width, held.problem, title);
   }
@@ -244,6 +252,88 @@ NextValueResult takeNextValue(Session& s, const NextValueCounter& c, const std::
   }
   held.table.reset();
   report(s, out.status, c.table, c.what, size_t(digits), held.problem, title);
+  return out;
+}
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char ch : s)
+    if (ch < '0' || ch > '9') return false;
+  return true;
+}
+
+std::string withoutZeros(const std::string& d) {
+  size_t z = d.find_first_not_of('0');
+  return z == std::string::npos ? "0" : d.substr(z);
+}
+
+std::string rightAligned(const std::string& digits, size_t width) {
+  return digits.size() >= width ? digits : std::string(width - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+std::string numberTextKey(std::string_view text) {
+  std::string t = trimmed(text);
+  return allDigits(t) ? withoutZeros(t) : t;
+}
+
+NextTextResult takeNextText(Session& s, const NextTextCounter& c, const std::string& title,
+                            const LockRetry& retry) {
+  NextTextResult out;
+  HeldRow held;
+  out.status = holdRow(s, c.table, c.field, retry, held);
+  size_t width = c.targetWidth;
+  if (out.status == CounterStatus::Taken) {
+    const xbase::FieldDef& f = held.table->field(held.field);
+    const bool text = f.isCharacter();
+    const size_t counterWidth = text ? f.length : size_t(f.length - (f.decimals ? f.decimals + 1 : 0));
+    width = std::min(width, counterWidth);
+    try {
+      xbase::Value v = held.table->get(held.row, held.field);
+      const std::string stored = text ? v.str() : (v.isBlank() ? std::string() : v.asDecimal().truncate(0).toString());
+      // The stored text as it stands, when it is a number above zero that fits the target.
+      const Leading n = leadingNumber(stored);
+      const std::string asStored = stored.substr(0, trailingTrimmed(stored));
+      std::string candidate;
+      if (!n.digits.empty() && allDigits(trimmed(stored)) && asStored.size() <= width) candidate = asStored;
+      std::string digits = n.negative || n.digits.empty() ? std::string("1") : n.digits;
+      if (!candidate.empty() && c.used && c.used(candidate)) {
+        candidate.clear();
+        digits = plusOne(digits);
+      }
+      if (candidate.empty()) {
+        while (digits.size() <= width && c.used && c.used(rightAligned(digits, width))) digits = plusOne(digits);
+        if (digits.size() <= width) candidate = rightAligned(digits, width);
+      }
+      const std::string after = plusOne(digits);
+      if (candidate.empty() || after.size() > counterWidth) {
+        out.status = CounterStatus::Full;
+      } else if (!storeRow(held, text ? xbase::Value::character(rightAligned(after, counterWidth))
+                                      : xbase::Value::number(*xbase::Decimal::parse(after)))) {
+        out.status = CounterStatus::Failed;
+      } else {
+        out.value = candidate;
+      }
+    } catch (const xbase::error& e) {
+      held.problem = e.what();
+      out.status = CounterStatus::Failed;
+    }
+  }
+  held.table.reset();
+  if (out.status == CounterStatus::InUse && !c.inUseNotice.empty())
+    s.notifier().wait(c.inUseNotice, WaitKind::UntilKey);
+  else
+    report(s, out.status, c.table, c.what, width, held.problem, title);
   return out;
 }
 

@@ -4,9 +4,11 @@
 // Two kinds of counter:
 //   - a last-number counter holds, as text, the last number handed out; the next one is made by
 //     the rule incrlastno (work order numbers, culvert, guardrail, sign and invoice numbers);
-//   - a next-value counter holds, as a number, the next number to hand out (estimate numbers).
+//   - a next-value counter holds the next number to hand out: as a number (estimate numbers), or
+//     as text with the digits right-aligned (sign and sign maintenance identifiers).
+// Numbers the target table already holds are passed over, under the counter's lock.
 //
-// Both take their row the same way: the table is opened from the data location under a handle of
+// All take their row the same way: the table is opened from the data location under a handle of
 // its own, its first row locked and read from disk, the new value written and the handle closed,
 // which releases the lock. A refused lock (or an exclusive holder) is tried again for up to two
 // seconds; after that the user is told and nothing is handed out. A number is handed out only once
@@ -63,6 +65,11 @@ struct LastNumberCounter {
   CounterTest test = CounterTest::None;
   bool quietWhenMissing = false;  // a missing table hands out nothing without a message
   std::string what;               // "work order number", for the messages
+  // True for a number the target table already holds: such numbers are passed over (under the
+  // counter's lock), each by the same rule. Given the number as the rule made it.
+  std::function<bool(const std::string&)> used;
+  // Told when the counter's test refuses the stored value; empty: nothing is said.
+  std::string declinedText;
 };
 
 struct LastNumberResult {
@@ -96,6 +103,37 @@ struct NextValueResult {
 // Failures are reported through the session's notifier with `title`.
 NextValueResult takeNextValue(Session& s, const NextValueCounter& c, const std::string& title,
                               const LockRetry& retry = {});
+
+// A next-value counter kept as text (the digits right-aligned in the field): the stored text is
+// handed out as it stands when it reads as a number above zero and is not in use; otherwise (a
+// blank, zero or spoilt counter, or a number the target already holds) the first free number from
+// there on, right-aligned in the counter's width. The number after the one handed out is stored
+// back, right-aligned.
+struct NextTextCounter {
+  std::string table;       // "signnum"
+  std::string field;       // "nextnum"
+  size_t targetWidth = 20;  // width of the field the identifier goes into
+  // True for an identifier the target table already holds (given the text to hand out).
+  std::function<bool(const std::string&)> used;
+  std::string what;        // "sign identifier", for the messages
+  // When set, a row that stays locked is told with this text in a wait window (until a key)
+  // instead of the counter's own message.
+  std::string inUseNotice;
+};
+
+struct NextTextResult {
+  CounterStatus status = CounterStatus::Failed;
+  std::string value;  // as handed out, without trailing blanks
+  bool taken() const { return status == CounterStatus::Taken; }
+};
+
+NextTextResult takeNextText(Session& s, const NextTextCounter& c, const std::string& title,
+                            const LockRetry& retry = {});
+
+// The text a number is known by, so that the same number written with other leading blanks or
+// zeros is the same: the text without its blanks, and when that is digits only, without its
+// leading zeros ("0042", "  42" and "42" are one number; "C-0042" is itself).
+std::string numberTextKey(std::string_view text);
 
 // The texts the counters show.
 std::string counterMissingText(const std::string& table, const std::string& folder);

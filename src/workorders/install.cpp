@@ -8,6 +8,7 @@
 #include "workorders/projtype.h"
 #include "workorders/roadwork.h"
 #include "workorders/wopickers.h"
+#include "workorders/workpickers.h"
 
 namespace workorders {
 
@@ -16,6 +17,10 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
   lookupSet.addPicker(workOrderTypePicker());
   lookupSet.addPicker(workOrderPriorityPicker());
+  lookupSet.addPicker(workOrderPicker());
+  lookupSet.addPicker(estimatePicker());
+  lookupSet.addPicker(responseLogPicker());
+  lookupSet.addPicker(responseLogNoPicker());
   addNumberAssigners(lookupSet);
   addProjectForms(registry);
   addRoadworkForm(registry);

@@ -18,23 +18,34 @@ using xbase::Value;
 namespace {
 
 // A lookup by a key of one of the cursor's tags: the row found, with the cursor's order and
-// pointer as they were. Keys are given at the tag's full width, so a seek finds only equal keys
-// (the raw lookup without a location seeks the item's part alone: its first location).
+// pointer as they were. Keys are given at the tag's full width, so a seek finds only equal keys;
+// a prefix lookup (the inventory item without a location) finds the first row whose key begins
+// with the key, as SEEK does with SET EXACT OFF.
 class Seeker {
  public:
-  Seeker(xbase::Cursor* c, const char* tag) : c_(c), tag_(tag) {}
-  std::optional<Row> find(const std::string& key) {
+  Seeker(xbase::DataSession& data, const char* alias, const char* tag)
+      : data_(data), c_(data.find(alias)), tag_(tag) {}
+  std::optional<Row> find(const std::string& key, bool prefix = false) {
     if (!c_) return std::nullopt;
     xbase::PointerGuard keep(*c_);
     const std::string before = c_->orderName();
     const bool same = xbase::lowerAscii(before) == tag_;
     std::optional<Row> out;
-    if ((same || runtime::setOrder(*c_, tag_)) && c_->seek(Value::character(key))) out = c_->scatter(false);
+    const bool exact = data_.settings().exact;
+    data_.settings().exact = exact && !prefix;
+    try {
+      if ((same || runtime::setOrder(*c_, tag_)) && c_->seek(Value::character(key))) out = c_->scatter(false);
+    } catch (...) {
+      data_.settings().exact = exact;
+      throw;
+    }
+    data_.settings().exact = exact;
     if (!same) runtime::setOrder(*c_, before);
     return out;
   }
 
  private:
+  xbase::DataSession& data_;
   xbase::Cursor* c_;
   std::string tag_;
 };
@@ -84,10 +95,10 @@ Repricing repriceLines(xbase::DataSession& data, const Decimal& recnum) {
   if (!lines) return out;
   xbase::Cursor* costs = data.find("mtable");
   if (costs) costs->clearFilter();
-  Seeker rates(data.find("dwsfmast"), "initial");
-  Seeker table(costs, "cdplus");
-  Seeker vehicles(data.find("vehicle"), "inv_no");
-  Seeker stock(data.find("raw"), "rtag");
+  Seeker rates(data, "dwsfmast", "initial");
+  Seeker table(data, "mtable", "cdplus");
+  Seeker vehicles(data, "vehicle", "inv_no");
+  Seeker stock(data, "raw", "rtag");
 
   std::vector<int64_t> rows;
   {
@@ -132,9 +143,10 @@ Repricing repriceLines(xbase::DataSession& data, const Decimal& recnum) {
         puts.emplace_back("unittype", (*c)["unittype"]);
       } else {
         const std::string loc = lines->get("mat1loc").str();
+        const bool anyLocation = runtime::alltrim(loc).empty();
         std::string key = runtime::padTo(mat, 18);
-        if (!runtime::alltrim(loc).empty()) key += runtime::padTo(loc, 10);
-        if (auto i = stock.find(key)) {
+        if (!anyLocation) key += runtime::padTo(loc, 10);
+        if (auto i = stock.find(key, anyLocation)) {
           puts.emplace_back("mat1cost", (*i)["acost"]);
           puts.emplace_back("mat1loc", (*i)["loc"]);
           puts.emplace_back("unittype", (*i)["units"]);

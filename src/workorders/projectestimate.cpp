@@ -130,6 +130,9 @@ void ProjectForm::connectEstimate() {
       showFigures(shown_);
     });
   }
+  for (const char* name : {"total", "total2", "basewage", "benefits", "bwages", "laboh", "bwages2", "laboh2", "labtot",
+                           "basemat", "matoh", "basemat2", "matoh2", "mattot", "eqtot"})
+    if (auto* e = laidOut().get<QLineEdit>(name)) e->setAlignment(Qt::AlignRight);
   // Leaving a fraction shows its effect at once.
   for (const char* name : {"pctfb", "pctloh", "pctmoh", "replacev3", "replacev"})
     if (auto* e = laidOut().get<QLineEdit>(name)) connect(e, &QLineEdit::editingFinished, this, [this] { refreshPages(); });

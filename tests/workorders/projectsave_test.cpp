@@ -1,6 +1,9 @@
 // Saving and deleting a work order while another process uses its rows: the header and its lines
 // are written together or not at all, and nothing the user typed is lost.
+#include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
+#include <functional>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -143,6 +146,61 @@ TEST_F(SavingWorkOrders, DeleteRemovesTheHeaderWithAllItsLines) {
   site.notifier.answers = {runtime::Answer::No};
   QTest::mouseClick(f.buttons()->deleteButton(), Qt::LeftButton);
   EXPECT_FALSE(site.other("project")->read(1).deleted());
+}
+
+// A stand-in for the browse screen: it does to the caller's work order table what the user's
+// choice would and closes.
+class BrowseStandIn : public QDialog, public runtime::FormActions {
+ public:
+  BrowseStandIn(const runtime::FormEnv& env, std::function<void(xbase::Cursor&)> act) : env_(env) {
+    QTimer::singleShot(0, this, [this, act] {
+      if (xbase::Cursor* p = env_.caller ? env_.caller->find("project") : nullptr) act(*p);
+      accept();
+    });
+  }
+  xbase::DataSession* dataSession() override { return env_.caller; }
+  bool saveForm() override { return true; }
+  void revertForm() override {}
+
+ private:
+  runtime::FormEnv env_;
+};
+
+TEST_F(SavingWorkOrders, BrowseShowsTheChosenHeaderOrStartsANewOneWhenNoneMatched) {
+  struct Case {
+    const char* what;
+    std::function<void(xbase::Cursor&)> act;
+    int64_t shownRow;  // 0: a new header
+    bool editing;
+  };
+  const Case cases[] = {
+      {"chosen", [](xbase::Cursor& p) { p.go(3); }, 3, false},
+      {"left with Esc", [](xbase::Cursor&) {}, 2, false},
+      {"filter matched nothing",
+       [](xbase::Cursor& p) {
+         p.setFilter([](const xbase::Cursor&) { return false; }, "recnum = -1");
+         p.goTop();
+       },
+       0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.reset();
+    ProjectForm& f = open({{{"recnum", num("5")}}, {{"recnum", num("6")}}, {{"recnum", num("7")}}});
+    site.session.registry().addForm("brsproj", runtime::FormShow::Modal, [&c](const runtime::FormEnv& env) {
+      return new BrowseStandIn(env, c.act);
+    });
+    ASSERT_TRUE(f.buttons()->Navigate("NEXT"));
+    QTest::mouseClick(f.buttons()->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(f.editing(), c.editing);
+    EXPECT_FALSE(project().hasFilter());
+    if (c.shownRow) {
+      EXPECT_EQ(project().recno(), c.shownRow);
+      EXPECT_EQ(f.headrec, c.shownRow);
+    } else {
+      EXPECT_EQ(project().get("recnum").asDecimal(), Decimal(41));  // numbered as a new header
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "runtime/utilities.h"
 #include "workorders/numbering.h"
 #include "workorders/projectdup.h"
+#include "workorders/projectopen.h"
 #include "workorders/wototals.h"
 #include "xbase/error.h"
 #include "xbase/pointer_guard.h"
@@ -346,7 +347,15 @@ void ProjectForm::gridpop1(int bar) {
       s.setText("bmat1loc", std::string(10, ' '));
       s.setText("emat1loc", std::string(10, ' '));
       s.setLogical("keepedit", false);
-      if (!s.registry().open("wodetc")) s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      // The global change works on this form's tables and saves the lines itself; the new totals
+      // it puts into the header go with the header's next save.
+      if (s.registry().form("wodetc")) {
+        openModalForm(s, "wodetc", env().caption, tables(), this);
+        if (!alive_) return;
+        linesLoaded_ = false;
+      } else {
+        s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      }
       break;
     }
     case 4: prtwork(); break;

@@ -72,6 +72,22 @@ TEST_F(SavingWorkOrders, AHeldLineWritesNothingAndKeepsEverythingPending) {
   EXPECT_EQ(stored("project", 1, "allemptot"), Decimal(60));
 }
 
+// A line whose amount makes a total too wide for the header is refused by name; nothing is
+// written and the typing stays.
+TEST_F(SavingWorkOrders, ATotalTooWideForItsFieldIsRefusedByName) {
+  ProjectForm& f = open({{{"recnum", num("5")}}}, {line("5", "1", "10")});
+  QTest::mouseClick(f.buttons()->editButton(), Qt::LeftButton);
+  lines().replace("emp1reg", num("999999.99"));
+  lines().replace("emp1rate", num("999.9999"));
+  site.notifier.clear();
+  QTest::mouseClick(f.buttons()->addButton(), Qt::LeftButton);
+  ASSERT_EQ(site.notifier.texts().size(), 1u);
+  EXPECT_NE(site.notifier.texts()[0].find("allemptot"), std::string::npos) << site.notifier.texts()[0];
+  EXPECT_TRUE(f.editing());
+  EXPECT_TRUE(lines().hasPending());
+  EXPECT_EQ(stored("wodetail", 1, "emp1reg"), Decimal(1));
+}
+
 // A header another process changed since the form read it brings the overwrite question: Yes
 // writes header and lines; No discards the header's changes and leaves the lines unwritten but
 // pending, so the work order is never half saved.

@@ -1,7 +1,5 @@
 #include "workorders/estimate.h"
 
-#include <filesystem>
-
 #include "runtime/order.h"
 #include "runtime/text.h"
 #include "runtime/variables.h"

@@ -340,12 +340,14 @@ TEST_F(EstimateForm, ColumnLayoutIsKeptInItsFile) {
 }
 
 TEST_F(EstimateForm, EstimateAndOverheadPagesShowWhole) {
-  ProjectForm& f = open({{{"recnum", num("5")}}}, {line("5", "1", "1")});
-  for (int page : {1, 2}) {
-    f.qfframe1->setCurrentIndex(page);
-    EXPECT_EQ(layoutcheck::problems(&f), std::vector<std::string>{}) << page;
-    layoutcheck::shot("project2 page " + std::to_string(page + 1), &f);
-  }
+  open({{{"recnum", num("5")}}}, {line("5", "1", "1")});
+  form.reset();
+  for (int page : {1, 2})
+    layoutcheck::expectWhole("project2 page " + std::to_string(page + 1), [this, page] {
+      auto f = std::make_unique<ProjectForm>(site.env(), workorders::ProjectMode::Project2, lookupSet, layouts);
+      f->qfframe1->setCurrentIndex(page);
+      return f;
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -76,6 +77,9 @@ struct GridDef {
   std::string recordSource;  // the alias of the cursor
   std::vector<BoundGrid::Column> columns;
   QStringList popup;
+  // Makes the grid of a class of its own (its columns and menu its class's); empty: a BoundGrid
+  // of the columns above.
+  std::function<BoundGrid*(QWidget* parent)> make;
 };
 
 // A note: a line of text on the page, as a label (a line that may change is filled by the form).

@@ -196,7 +196,7 @@ QGridLayout* FormLayout::layPage(QWidget* page, const std::vector<PageItem>& ite
       for (const FieldDef& f : fr->fields) layField(box, inner, r++, f);
       grid->addWidget(box, row++, 0, 1, 3);
     } else if (const auto* g = std::get_if<GridDef>(&item)) {
-      auto* view = new BoundGrid(g->recordSource, g->columns, page);
+      BoundGrid* view = g->make ? g->make(page) : new BoundGrid(g->recordSource, g->columns, page);
       if (core_) core_->bind(view);
       view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
       view->setMinimumHeight(view->verticalHeader()->defaultSectionSize() * 6 + view->horizontalHeader()->sizeHint().height());

@@ -58,6 +58,22 @@ void Gridl1::refresh() {
   if (data && afterRefresh_) afterRefresh_(*data);
 }
 
+void Gridl1::popupAtCurrent() {
+  const QRect cell = visualRect(currentIndex());
+  const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+  menu_->popup(viewport()->mapToGlobal(at));
+}
+
+void Gridl1::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Down || e->modifiers() != Qt::NoModifier || state() == QAbstractItemView::EditingState) {
+    BoundGrid::keyPressEvent(e);
+    return;
+  }
+  const int before = currentIndex().row();
+  BoundGrid::keyPressEvent(e);
+  if (currentIndex().row() == before) popupAtCurrent();
+}
+
 void Gridl1::contextMenuEvent(QContextMenuEvent* e) {
   menu_->popup(e->globalPos());
   e->accept();

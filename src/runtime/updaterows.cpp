@@ -6,6 +6,7 @@
 #include "xbase/pointer_guard.h"
 #include "runtime/notifier.h"
 #include "xbase/error.h"
+#include "xbase/file.h"
 
 namespace runtime {
 
@@ -71,7 +72,8 @@ void failed(runtime::Notifier& n, const std::string& title, const std::string& m
 
 }  // namespace
 
-bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title) {
+bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title,
+                const SaveUnits& units) {
   const int selected = data.selectedArea();
   struct Restore {
     xbase::DataSession& d;
@@ -100,6 +102,7 @@ bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std
 
   bool result = true;
   std::vector<xbase::Cursor*> commit;
+  std::set<std::string> refused;
   for (xbase::Cursor* c : tables) {
     data.select(c->alias());
     if (changedByOthers(*c)) {
@@ -108,11 +111,34 @@ bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std
       if (a != runtime::Answer::Yes) {
         locks.release(*c);
         c->tableRevert(true);
+        refused.insert(xbase::lowerAscii(c->alias()));
         result = false;
         continue;
       }
     }
     commit.push_back(c);
+  }
+  // The partners of a table whose changes were discarded wait, pending, for the next save.
+  auto heldBack = [&](xbase::Cursor* c) {
+    const std::string alias = xbase::lowerAscii(c->alias());
+    for (const std::vector<std::string>& unit : units) {
+      bool member = false, partnerRefused = false;
+      for (const std::string& a : unit) {
+        const std::string m = xbase::lowerAscii(a);
+        member |= m == alias;
+        partnerRefused |= m != alias && refused.count(m) != 0;
+      }
+      if (member && partnerRefused) return true;
+    }
+    return false;
+  };
+  for (auto it = commit.begin(); it != commit.end();) {
+    if (heldBack(*it)) {
+      locks.release(**it);
+      it = commit.erase(it);
+    } else {
+      ++it;
+    }
   }
 
   // The rows are locked and compared: each table is written as the user has it.

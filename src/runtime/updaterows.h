@@ -17,9 +17,14 @@
 //   4. Only then are the tables written, one after another, and the locks released.
 // So tables are saved together or not at all, a deleted row is compared like any other, and
 // what the user typed is lost only when the user answers No.
+//
+// `units` names tables that belong together (a work order's header and its lines): when the user
+// answers No for one of them, the others of its unit are not written either this time; their
+// changes stay pending, so one is never saved without the other.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "xbase/cursor.h"
 #include "xbase/session.h"
@@ -40,6 +45,8 @@ std::string commitFailureMessage(const xbase::CommitFailure& f);
 // True when every table that had something to commit was committed (or none had anything);
 // false when a table failed or its changes were discarded at the user's No. The selected work
 // area is the same afterwards.
-bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title);
+using SaveUnits = std::vector<std::vector<std::string>>;
+bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title,
+                const SaveUnits& units = {});
 
 }  // namespace runtime

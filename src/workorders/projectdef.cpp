@@ -1,5 +1,7 @@
 #include "workorders/projectdef.h"
 
+#include "formclasses/gridl1.h"
+
 namespace workorders {
 
 using formclasses::FieldDef;
@@ -105,30 +107,64 @@ PageDef workOrderPage() {
   return p;
 }
 
-// The estimate lines and the overhead, shown only until their editing comes.
+FieldDef shownAs(const char* source, const char* name, const char* caption, QString mask) {
+  FieldDef f = shown(source, caption, std::move(mask));
+  f.name = name;
+  return f;
+}
+
+// A figure of the overhead page that the form computes and fills.
+FieldDef figure(const char* name) {
+  FieldDef f;
+  f.source = std::string("m.") + name;
+  f.name = name;
+  f.bound = false;
+  f.readOnly = true;
+  f.chars = 12;
+  return f;
+}
+
+FieldDef fraction(const char* source) {
+  FieldDef f = field(source, "", QStringLiteral(".99999"));
+  f.chars = 7;
+  return f;
+}
+
+// The estimate lines in the estimate grid (its thirteen columns and four-item menu are the
+// class's), the header's totals and the re-pricing button.
 PageDef estimatePage() {
-  using Column = formclasses::BoundGrid::Column;
   GridDef g;
   g.name = "grdDetail";
   g.recordSource = "wodetail";
-  const std::pair<const char*, const char*> columns[] = {
-      {"emp1", "Employee"},  {"emp1reg", "Hours"},    {"emp1rate", "Rate"},      {"eq1", "Equipment"},
-      {"eq1hrs", "Eq. Hours"}, {"eq1cost", "Eq. Rate"}, {"mat1", "Material"},    {"mat1loc", "Location"},
-      {"mat1qty", "Quantity"}, {"mat1cost", "Unit Cost"}, {"unittype", "Unit"}, {"descript", "Description"}};
-  for (const auto& [name, heading] : columns)
-    g.columns.push_back(Column{name, name, QString::fromUtf8(heading), {}, true});
-  return {QStringLiteral("ESTIMATE Detail"), {g}};
+  g.make = [](QWidget* parent) { return new formclasses::Gridl1(parent); };
+  FieldDef total = figure("total2");
+  total.caption = QStringLiteral("Total:");
+  FieldDef recnum = shownAs("project.recnum", "recnum2", "", QStringLiteral("9999999999"));
+  recnum.beside = {"cmdUpdCosts", QStringLiteral("&Update Estimate Detail With Current Costs")};
+  return {QStringLiteral("ESTIMATE Detail"),
+          {g,
+           FrameDef{"fraEstTotals", {}, {},
+                    {shownAs("project.allemptot", "allemptot2", "Labor:", kMoney),
+                     shownAs("project.alleqptot", "alleqptot2", "Equipment:", kMoney),
+                     shownAs("project.allmattot", "allmattot2", "Material:", kMoney), total}},
+           FrameDef{"fraEstHeader", {}, {},
+                    {shownAs("project.workord", "workord2", "Work Order #:", xs(16)),
+                     shownAs("project.wodate", "wodate2", "Date Issued:", {}),
+                     shownAs("project.inspector", "inspector2", "Inspector", QStringLiteral("XXXXX")), recnum}}}};
 }
 
+// The overhead worksheet: the figures and the three editable fractions, arranged into its rows
+// by the form; the total estimate may be typed.
 PageDef overheadPage() {
-  return {QStringLiteral("Overhead Costs"),
-          {FrameDef{"fraOverhead", {}, {},
-                    {shown("project.pctfb", "Fringe Benefits:", QStringLiteral("9.99999")),
-                     shown("project.pctloh", "Labor Overhead:", QStringLiteral("9.99999")),
-                     shown("project.pctmoh", "Material Overhead:", QStringLiteral("9.99999")),
-                     shown("project.allemptot", "Labor:", kMoney), shown("project.alleqptot", "Equipment:", kMoney),
-                     shown("project.allmattot", "Material:", kMoney),
-                     shown("project.replacev", "Total Estimate:", QStringLiteral("9999999.99"))}}}};
+  FieldDef replacev = field("project.replacev", "", QStringLiteral("9999999.99"));
+  replacev.name = "replacev3";
+  std::vector<FieldDef> fields;
+  for (const char* name : {"basewage", "benefits", "bwages", "laboh", "bwages2", "laboh2", "labtot", "basemat",
+                           "matoh", "basemat2", "matoh2", "mattot", "eqtot"})
+    fields.push_back(figure(name));
+  for (const char* source : {"project.pctfb", "project.pctloh", "project.pctmoh"}) fields.push_back(fraction(source));
+  fields.push_back(replacev);
+  return {QStringLiteral("Overhead Costs"), {FrameDef{"fraOverhead", {}, {}, fields}}};
 }
 
 PageDef picturesPage() {

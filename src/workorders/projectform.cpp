@@ -8,6 +8,7 @@
 
 #include "formclasses/boundcontrols.h"
 #include "formclasses/boundgrid.h"
+#include "formclasses/gridl1.h"
 #include "lookups/lookupkey.h"
 #include "platform/report/printing.h"
 #include "runtime/notifier.h"
@@ -17,6 +18,7 @@
 #include "runtime/utilities.h"
 #include "workorders/numbering.h"
 #include "workorders/projectdup.h"
+#include "workorders/projectopen.h"
 #include "workorders/wototals.h"
 #include "xbase/error.h"
 #include "xbase/pointer_guard.h"
@@ -72,30 +74,12 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
     refreshPages();
   };
   hooks.updateRows = [this] { return updateRows(); };
-  if (mode_ == ProjectMode::Project) {
-    // The browse screen comes over the form: the form leaves always-on-top while it is open.
-    hooks.browse = [this] {
-      setWindowFlag(Qt::WindowStaysOnTopHint, false);
-      show();
-      buttons()->browseAction();
-      setWindowFlag(Qt::WindowStaysOnTopHint, true);
-      show();
-    };
-  }
-  // Page 1 and page 5 show the same fields: what was typed on one shows on the other.
-  connect(qfframe1, &QTabWidget::currentChanged, this, [this] {
-    if (!alive_) return;
-    if (editing()) storeControls();
-    refreshPages();
-  });
-  // The estimate grid shows the current header's lines.
-  if (auto* grid = dynamic_cast<formclasses::BoundGrid*>(laidOut().widget("grdDetail"))) {
-    grid->setRowTest([this](const xbase::Cursor& line) {
-      xbase::Cursor* project = tables().find("project");
-      return project && !project->eof() && line.get("recnum").asDecimal() == project->get("recnum").asDecimal();
-    });
-  }
+  hooks.del = [this] { deleteWorkOrder(); };
+  hooks.browse = [this] { browseWorkOrders(); };
+  connect(qfframe1, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
   arrangeFirstPage();
+  arrangeEstimate();
+  arrangeOverhead();
   arrangePictures();
   qfframe1->updateGeometry();
   if (layout()) layout()->invalidate();
@@ -114,6 +98,7 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
   connectWorkCode();
   connectStructures();
   connectPictures();
+  connectEstimate();
   dspopdsc();
   refreshPages();
 }
@@ -162,22 +147,19 @@ BoundTextBox* ProjectForm::box(const std::string& name) const {
 void ProjectForm::refreshPages() {
   if (!alive_) return;
   setUpdatesEnabled(false);
+  syncing_ = true;
+  syncTotals(false);
   refreshControls();
-  if (auto* total = laidOut().get<QLineEdit>("total")) {
-    xbase::Cursor* p = tables().find("project");
-    Decimal sum;
-    if (p && !p->eof())
-      sum = p->get("allmattot").asDecimal() + p->get("allemptot").asDecimal() + p->get("alleqptot").asDecimal();
-    total->setText(QString::fromStdString(sum.round(2).toFixed(2)));
-  }
   showLines();
+  syncing_ = false;
+  showFigures(shown_);
   showPictures();
   setUpdatesEnabled(true);
   tables().select("project");
 }
 
 void ProjectForm::showLines() {
-  auto* grid = dynamic_cast<formclasses::BoundGrid*>(laidOut().widget("grdDetail"));
+  formclasses::BoundGrid* grid = estimateGrid();
   xbase::Cursor* project = tables().find("project");
   if (!grid || !project) return;
   // The lines are read again only when another header is shown.
@@ -187,20 +169,6 @@ void ProjectForm::showLines() {
   linesLoaded_ = true;
   linesOf_ = recnum;
   grid->reload();
-}
-
-bool ProjectForm::updateRows() {
-  const std::pair<const char*, const char*> checks[] = {{"project", kUnnumberedHeader}, {"wodetail", kUnnumberedLine}};
-  for (const auto& [alias, message] : checks) {
-    xbase::Cursor* c = tables().find(alias);
-    if (!c) continue;
-    const std::string problem = unnumberedRowProblem(*c, message);
-    if (!problem.empty()) {
-      session().notifier().message(problem, env().caption, runtime::Icon::Exclamation);
-      return false;
-    }
-  }
-  return buttons()->UpdateRows();
 }
 
 // --- A new header -----------------------------------------------------------------------
@@ -359,6 +327,7 @@ void ProjectForm::gridpop1(int bar) {
     case 1:
     case 2:
       if (duplicateHeader(session(), data, env().caption, bar == 2)) {
+        headrec = project->recno();  // the copy is the current header
         updateRows();
         headrec = project->recno();  // the new header's number once it is written
       }
@@ -378,7 +347,15 @@ void ProjectForm::gridpop1(int bar) {
       s.setText("bmat1loc", std::string(10, ' '));
       s.setText("emat1loc", std::string(10, ' '));
       s.setLogical("keepedit", false);
-      if (!s.registry().open("wodetc")) s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      // The global change works on this form's tables and saves the lines itself; the new totals
+      // it puts into the header go with the header's next save.
+      if (s.registry().form("wodetc")) {
+        openModalForm(s, "wodetc", env().caption, tables(), this);
+        if (!alive_) return;
+        linesLoaded_ = false;
+      } else {
+        s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      }
       break;
     }
     case 4: prtwork(); break;

@@ -8,6 +8,13 @@
 // editing; the work code shows its description and warns when it is unknown; a changed
 // structure number opens its picker; a right click on the first page offers the header's
 // duplicates, the global change and the two prints.
+//
+// The estimate page (projectestimate.cpp) shows the header's lines in the estimate grid with
+// its popup (add, delete, duplicate, edit in the line editor wodeta), keeps the header totals and
+// the overhead page (ohcalc) and re-prices the lines (updcosts). Saving (projectsave.cpp) takes
+// the header and its lines as one unit: every pending row is locked and compared before any is
+// written, and a refusal writes nothing and keeps everything pending. Showing a work order
+// changes nothing: its totals are written into it only while it is edited or its lines changed.
 #pragma once
 
 #include <QString>
@@ -20,12 +27,14 @@
 #include "platform/report/layout.h"
 #include "workorders/projectdef.h"
 #include "workorders/projectprint.h"
+#include "workorders/wototals.h"
 
 class QLabel;
 class QMenu;
 
 namespace formclasses {
 class BoundTextBox;
+class Gridl1;
 }
 
 namespace workorders {
@@ -48,6 +57,8 @@ class ProjectForm : public formclasses::QfFrame {
 
   // The header's record number, noted before the header is left for another operation.
   int64_t headrec = 0;
+  // The current line before a line operation; the line count after one.
+  int64_t newrec = 0;
 
   void positioncursor() override;
   void activate() override;
@@ -57,8 +68,28 @@ class ProjectForm : public formclasses::QfFrame {
   void dspopdsc();
   void prtwork() { print("project"); }
   void prtwork2() { print("projectp"); }
-  // UpdateRows, refused while the header or a line has no estimate number.
+  // UpdateRows: the header totals brought up to date, then every pending row of the session
+  // saved at once (header and lines as one unit); refused while the header or a line has no
+  // estimate number. Ends with project selected and on headrec.
   bool updateRows();
+  // The Delete button: the header and all its lines marked deleted and saved together; when
+  // the save fails nothing is marked any more.
+  void deleteWorkOrder();
+  // The Browse button: the work order browse (brsproj when registered, else the set's list),
+  // then the chosen header shown in viewing mode, or a new header when the browse showed none.
+  void browseWorkOrders();
+
+  // The estimate grid's popup bars 1 to 4 (add, delete, duplicate, edit a line).
+  void gridpop2(int bar);
+  // The overhead page and the header totals from the lines (stored only while the header is
+  // edited or it or its lines have pending changes).
+  void ohcalc();
+  // Re-prices the current header's lines from the master tables, after a question.
+  void updcosts();
+  // The estimate grid's column layout from and to ZUVLG2.MEM in the current folder.
+  void grid2order();
+  void grid2save();
+  formclasses::Gridl1* estimateGrid() const;
   // Pages 1 to 4 from the data, painted once.
   void refreshPages();
 
@@ -90,10 +121,24 @@ class ProjectForm : public formclasses::QfFrame {
   void showLines();
   void selectPicture(int n);
   void afterHeaderOperation();
+  void arrangeEstimate();
+  void arrangeOverhead();
+  void connectEstimate();
+  void pageChanged(int index);
+  bool mayWriteTotals();
+  // The totals into the header when it may take them; false (with the message) when one does
+  // not fit its field.
+  bool syncTotals(bool report);
+  void showFigures(const HeaderTotals& t);
+  void editLine();
+  void afterLineOperation();
 
   ProjectMode mode_;
   bool alive_ = true;
   bool linesLoaded_ = false;
+  bool syncing_ = false;
+  HeaderTotals shown_;  // the totals and overhead last computed for the current header
+  int page_ = 0;  // the page shown, from 0
   std::optional<xbase::Decimal> linesOf_;  // the header whose lines the grid shows
   const lookups::Lookups& lookups_;
   const report::LayoutRegistry& layouts_;

@@ -1,5 +1,6 @@
 #include "workorders/projectopen.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
@@ -35,7 +36,42 @@ class UntilClosed : public QObject {
   QWidget* window_;
 };
 
+// Shows the window modal over `parent` until it is closed.
+void waitUntilClosed(QWidget* window, QWidget* parent) {
+  if (auto* dialog = qobject_cast<QDialog*>(window)) {
+    if (parent) dialog->setParent(parent, dialog->windowFlags() | Qt::Dialog);
+    dialog->exec();
+    return;
+  }
+  if (parent) window->setParent(parent, window->windowFlags() | Qt::Dialog);
+  window->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  UntilClosed watch(loop, window);
+  window->installEventFilter(&watch);
+  window->show();
+  if (parent) window->move(parent->geometry().center() - window->rect().center());
+  loop.exec();
+  window->removeEventFilter(&watch);
+}
+
 }  // namespace
+
+bool openModalForm(runtime::Session& s, const std::string& name, const std::string& caption,
+                   xbase::DataSession& data, QWidget* parent) {
+  const runtime::FormEntry* entry = s.registry().form(name);
+  if (!entry) return false;
+  std::unique_ptr<runtime::FormActions> form;
+  try {
+    form.reset(entry->make(runtime::FormEnv{&s, caption, &data}));
+  } catch (const xbase::error& e) {
+    s.notifier().message(e.what(), caption, runtime::Icon::Stop);
+    return false;
+  }
+  auto* window = dynamic_cast<QWidget*>(form.get());
+  if (!window) return false;
+  waitUntilClosed(window, parent);
+  return true;
+}
 
 void addProjectForms(runtime::Registry& registry) {
   auto& lookupSet = registry.part<lookups::Lookups>();
@@ -63,15 +99,7 @@ void openProjectFromGrid(runtime::Session& s, xbase::DataSession& grid, const st
     return;
   }
   auto* window = dynamic_cast<QWidget*>(form.get());
-  if (!window) return;
-  if (parent) window->setParent(parent, window->windowFlags() | Qt::Dialog);
-  QEventLoop loop;
-  UntilClosed watch(loop, window);
-  window->installEventFilter(&watch);
-  window->show();
-  if (parent) window->move(parent->geometry().center() - window->rect().center());
-  loop.exec();
-  window->removeEventFilter(&watch);
+  if (window) waitUntilClosed(window, parent);
 }
 
 }  // namespace workorders

@@ -21,4 +21,10 @@ void addProjectForms(runtime::Registry& registry);
 void openProjectFromGrid(runtime::Session& s, xbase::DataSession& grid, const std::string& action, int64_t precno,
                          QWidget* parent = nullptr);
 
+// Opens the form registered as `name` over `data` (its caller's data session), modal over
+// `parent`, and returns when it closes; false when no such form is registered. A form that
+// cannot open says why (and false is returned).
+bool openModalForm(runtime::Session& s, const std::string& name, const std::string& caption,
+                   xbase::DataSession& data, QWidget* parent);
+
 }  // namespace workorders

@@ -3,7 +3,8 @@
 # Arguments go to each benchmark (bench_table: [rows [reads [repeats]]], or BENCH_ROWS,
 # BENCH_READS, BENCH_REPEAT; the second argument is the seeks of bench_index, the counter
 # increments of bench_session and the saves of bench_workorder, whose rows are estimate lines;
-# bench_report takes the rows of its larger size and runs a tenth of them as well).
+# bench_report takes the rows of its larger size and runs a tenth of them as well; bench_pickers
+# takes its road sections).
 # Each prints its ratios to SQLite with the peak memory of both sides. Exits non-zero when a
 # benchmark fails.
 set -eu

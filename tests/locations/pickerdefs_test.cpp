@@ -40,14 +40,20 @@ TEST(LocationPickerDefs, NameOnlyFieldsTheirTablesHave) {
     EXPECT_FALSE(p.notFound.empty());
     for (const lookups::PickerColumn& c : p.columns) EXPECT_TRUE(hasField(table, c.field)) << c.field;
     std::string alias, field;
-    for (const lookups::TargetRule& r : p.targets)
-      if (r.kind == lookups::TargetRule::Kind::Field && lookups::splitField(r.name, alias, field))
+    for (const lookups::TargetRule& r : p.targets) {
+      if (r.kind == lookups::TargetRule::Kind::Field && lookups::splitField(r.name, alias, field)) {
         EXPECT_TRUE(hasField(alias, field)) << r.name;
+      }
+    }
     for (const lookups::CompanionEntry& e : p.companions) {
-      if (lookups::splitField(e.name, alias, field)) EXPECT_TRUE(hasField(alias, field)) << e.name;
+      if (lookups::splitField(e.name, alias, field)) {
+        EXPECT_TRUE(hasField(alias, field)) << e.name;
+      }
       for (const lookups::Assignment& a : e.assignments) {
         EXPECT_TRUE(hasField(table, a.source)) << e.name << " <- " << a.source;
-        if (lookups::splitField(a.target, alias, field)) EXPECT_TRUE(hasField(alias, field)) << a.target;
+        if (lookups::splitField(a.target, alias, field)) {
+          EXPECT_TRUE(hasField(alias, field)) << a.target;
+        }
       }
     }
   }

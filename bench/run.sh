@@ -4,9 +4,10 @@
 # BENCH_READS, BENCH_REPEAT; the second argument is the seeks of bench_index, the counter
 # increments of bench_session and the saves of bench_workorder, whose rows are estimate lines;
 # bench_report takes the rows of its larger size and runs a tenth of them as well; bench_roadgrid
-# takes the road sections of the site it makes, or uses the site BENCH_SITE names).
-# Each prints its ratios to SQLite with the peak memory of both sides (bench_roadgrid its times
-# only). Exits non-zero when a benchmark fails.
+# takes the road sections of the site it makes, or uses the site BENCH_SITE names; bench_pickers
+# takes its road sections).
+# Each prints its ratios to SQLite with the peak memory of both sides (bench_roadgrid and
+# bench_pickers their times only). Exits non-zero when a benchmark fails.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -1,7 +1,10 @@
 #include "locations/install.h"
 
 #include "locations/assigners.h"
+#include "locations/classpickers.h"
 #include "locations/poppaytp.h"
+#include "locations/sectionpickers.h"
+#include "locations/townpickers.h"
 #include "locations/zuvbpop3.h"
 #include "locations/zuvlpop.h"
 #include "locations/zuvlpop2.h"
@@ -12,12 +15,18 @@
 
 namespace locations {
 
+void addLocationPickers(lookups::Lookups& lookups) {
+  for (auto* pickers : {&roadSectionPickers, &furtherSectionPickers, &townshipPickers, &roadCodePickers})
+    for (lookups::PickerDef& p : (*pickers)()) lookups.addPicker(std::move(p));
+}
+
 void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   for (const lookups::DispatcherDef* d : {&moduleFormsDispatcher(), &workOrderSecondDispatcher(), &sharedDispatcher(),
                                           &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher()})
     set.addDispatcher(*d);
   addNumberAssigners(set);
+  addLocationPickers(set);
 }
 
 }  // namespace locations

@@ -1,12 +1,21 @@
-// What the lookup dispatch registers: the dispatcher tables and the number assigners.
+// What the lookup dispatch registers: the dispatcher tables, the number assigners and the
+// location pickers.
 #pragma once
 
 namespace runtime {
 class Registry;
 }
 
+namespace lookups {
+class Lookups;
+}
+
 namespace locations {
 
 void install(runtime::Registry& registry);
+
+// The road section, snow route, subdivision, location, township, mail route, customer, road
+// class and surface type pickers, by name.
+void addLocationPickers(lookups::Lookups& lookups);
 
 }  // namespace locations

@@ -94,7 +94,14 @@ void Lookups::openPicker(const std::string& first, const std::string& popfield, 
     const PickerDef* def = picker(name);
     if (!def) return;
     xbase::DataSession& data = *ctx.data;
-    const std::string path = runtime::tableFile(*ctx.session, def->table);
+    std::string path;
+    try {
+      path = runtime::tableFile(*ctx.session, def->table);
+    } catch (const xbase::error& e) {
+      if (e.code() != xbase::errc::not_found || def->notFound.empty()) throw;
+      ctx.session->notifier().wait(def->notFound, runtime::WaitKind::UntilKey);
+      return;
+    }
     const std::string alias = viewAlias(data, def->alias);
     xbase::Cursor& view = data.open(path, alias);
     struct CloseView {

@@ -34,7 +34,8 @@ class Lookups {
   // selects the saved table again. A failure of the engine is shown in a message box.
   void dispatch(const std::string& dispatcher, const std::string& popfield, const LookupContext& ctx) const;
   // Opens the picker modally for the target, and in its place each sort sibling the user
-  // switches to; only the one in which a row is chosen writes.
+  // switches to; only the one in which a row is chosen writes. A picker whose table is not in
+  // the data location shows its not-found notice in a wait window instead, when it has one.
   void openPicker(const std::string& name, const std::string& popfield, const LookupContext& ctx) const;
 
   // The picker window's run (tests may stand in for the user); empty: the window's exec().

@@ -81,6 +81,9 @@ struct PickerDef {
   QString titleLabel;   // the label in the window
   std::string table;    // the designed source (file name, or a path of which the name counts)
   std::string alias;    // the view's alias ("projtype2")
+  // Shown in a wait window, instead of the list, when the table is not in the data location
+  // ("Mail Routes File not found"); empty: the engine's message in a message box.
+  std::string notFound;
   std::string order;    // opening tag; empty: record order
   std::function<bool(const xbase::Cursor& row, const LookupContext& ctx)> filter;
   std::vector<PickerColumn> columns;

@@ -1,0 +1,25 @@
+#include "locations/pickertable.h"
+
+namespace locations {
+
+lookups::PickerDef pickerOf(const PickerTable& t, std::vector<lookups::CompanionEntry> companions) {
+  lookups::PickerDef p;
+  p.name = t.name;
+  p.caption = QString::fromStdString(t.caption);
+  p.titleLabel = QString::fromStdString(t.titleLabel);
+  p.table = t.table;
+  p.alias = t.alias;
+  p.order = t.order;
+  p.notFound = t.notFound;
+  for (const ColumnText& c : t.columns) p.columns.push_back({c.field, QString::fromUtf8(c.heading)});
+  p.keyField = t.key;
+  for (const std::string& f : t.fields) p.targets.push_back(lookups::writesField(f));
+  for (const StemText& s : t.stems) p.targets.push_back(lookups::storesStem(s.position, s.stem));
+  p.fallback = lookups::DefaultWrite::Field;
+  p.companions = std::move(companions);
+  p.sortLabel = t.sortLabel;
+  p.sortButtons = t.sortButtons;
+  return p;
+}
+
+}  // namespace locations

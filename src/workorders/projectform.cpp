@@ -15,6 +15,7 @@
 #include "runtime/registry.h"
 #include "runtime/text.h"
 #include "runtime/utilities.h"
+#include "workorders/brsproj.h"
 #include "workorders/numbering.h"
 #include "workorders/projectdup.h"
 #include "workorders/wototals.h"
@@ -72,16 +73,7 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
     refreshPages();
   };
   hooks.updateRows = [this] { return updateRows(); };
-  if (mode_ == ProjectMode::Project) {
-    // The browse screen comes over the form: the form leaves always-on-top while it is open.
-    hooks.browse = [this] {
-      setWindowFlag(Qt::WindowStaysOnTopHint, false);
-      show();
-      buttons()->browseAction();
-      setWindowFlag(Qt::WindowStaysOnTopHint, true);
-      show();
-    };
-  }
+  hooks.browse = [this] { browseWorkOrders(); };
   // Page 1 and page 5 show the same fields: what was typed on one shows on the other.
   connect(qfframe1, &QTabWidget::currentChanged, this, [this] {
     if (!alive_) return;
@@ -116,6 +108,49 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
   connectPictures();
   dspopdsc();
   refreshPages();
+}
+
+// Browse: the browse and filter screen over this form's project. Esc brings back the header
+// shown before; otherwise the header the browse was left on is shown (through Edit and Save,
+// which also saves what is pending), or a new one is started when the filter matched nothing.
+void ProjectForm::browseWorkOrders() {
+  const bool onTop = mode_ == ProjectMode::Project;
+  if (onTop) {
+    // The browse screen comes over the form: the form leaves always-on-top while it is open.
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+  }
+  xbase::DataSession& data = tables();
+  xbase::Cursor* p = data.find("project");
+  if (p) {
+    data.select("project");
+    const int64_t noted = p->eof() ? 0 : p->recno();
+    bool escaped = true;
+    try {
+      BrsProjForm screen({&session(), env().caption, &data}, lookups_, this);
+      screen.execModal();
+      escaped = screen.browseLeftWithEsc();
+    } catch (const xbase::error& e) {
+      session().notifier().message(e.what(), env().caption, runtime::Icon::Stop);
+    }
+    data.select("project");
+    if (escaped) {
+      if (noted > 0) p->go(noted);
+      buttons()->followPointer();
+      buttons()->NavRefresh();
+    } else if (!p->eof()) {
+      headrec = p->recno();
+      buttons()->clickEdit();
+      buttons()->clickAdd();
+    } else {
+      p->clearFilter();
+      buttons()->clickAdd();
+    }
+  }
+  if (onTop) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+  }
 }
 
 // The first page holds some forty fields: its frames go into two columns, with the comments

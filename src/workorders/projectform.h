@@ -90,6 +90,7 @@ class ProjectForm : public formclasses::QfFrame {
   void showLines();
   void selectPicture(int n);
   void afterHeaderOperation();
+  void browseWorkOrders();
 
   ProjectMode mode_;
   bool alive_ = true;

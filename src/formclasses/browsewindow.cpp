@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -53,9 +54,12 @@ class CellEditor : public QStyledItemDelegate {
       QByteArray property = editor->metaObject()->userProperty().name();
       typed = editor->property(property.isEmpty() ? "text" : property.constData()).toString();
     }
-    if (typed == index.data(Qt::EditRole).toString()) return;
-    if (!model->setData(index, typed, Qt::EditRole) && spec_.refused)
+    if (typed == index.data(Qt::EditRole).toString() || told_ == editor) return;
+    if (!model->setData(index, typed, Qt::EditRole) && spec_.refused) {
+      // Told once per editor: the message taking the focus commits the editor again.
+      told_ = editor;
       spec_.refused(model_->columns()[size_t(index.column())].heading, typed);
+    }
   }
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
@@ -70,6 +74,7 @@ class CellEditor : public QStyledItemDelegate {
   }
   CursorTableModel* model_;
   const BrowseSpec& spec_;
+  mutable QPointer<QWidget> told_;
 };
 
 }  // namespace

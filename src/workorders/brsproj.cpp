@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "formclasses/boundcontrols.h"
 #include "lookups/lookupkey.h"
@@ -92,10 +93,16 @@ void declareBrowseVariables(runtime::Session& s) {
         s.setNumber(r.from, Decimal());
         s.setNumber(r.to, r.kind == Kind::Estimate ? estimateTop() : amountTop());
         break;
-      case Kind::Text:
-        s.setText(r.from, std::string(size_t(r.run), ' '));
-        s.setText(r.to, std::string(size_t(r.run), 'Z'));
+      case Kind::Text: {
+        // As wide as the box takes (a variable keeps its width when typed into), so that ten Z
+        // letters in the inspector's To stay ten; the default's trailing blanks do not count.
+        const size_t width = size_t(std::max(r.chars, r.run));
+        std::string to(size_t(r.run), 'Z');
+        to.resize(width, ' ');
+        s.setText(r.from, std::string(width, ' '));
+        s.setText(r.to, to);
         break;
+      }
       case Kind::Date:
         s.setDate(r.from, 0);
         s.setDate(r.to, lastDate());

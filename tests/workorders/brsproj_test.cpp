@@ -18,6 +18,8 @@
 #include "runtime/order.h"
 #include "runtime/text.h"
 #include "runtime/updaterows.h"
+#include "workorders/projectform.h"
+#include "workorders/projectprint.h"
 #include "workorders/brsproj.h"
 #include "xbase/test_util.h"
 
@@ -34,6 +36,20 @@ void whenBrowsing(std::function<void(formclasses::BrowseWindow*)> act) {
   auto* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, act] {
     if (auto* w = dynamic_cast<formclasses::BrowseWindow*>(QApplication::activeModalWidget())) {
+      poll->stop();
+      poll->deleteLater();
+      act(w);
+    }
+  });
+  poll->start(5);
+}
+
+// Runs `act` on the modal window of type W as soon as it is the active one.
+template <class W>
+void whenModal(std::function<void(W*)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget())) {
       poll->stop();
       poll->deleteLater();
       act(w);
@@ -324,6 +340,64 @@ TEST_F(Browse, LookupKeyOnTheRanges) {
     QTest::keyClick(box(name), Qt::Key_F5);
     EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{"Popup selection is not available for this field"}) << name;
   }
+}
+
+// The work order form's Browse opens the screen over its own project: the header the browse
+// was left on is shown, Esc goes back to the one shown before, and a filter that keeps nothing
+// starts a new header with the filter removed.
+TEST(BrowseFromTheForm, TheFormShowsTheHeaderTheBrowseLeft) {
+  formtest::Site site;
+  lookups::Lookups lookupSet;
+  lookupSet.addDispatcher(locations::moduleFormsDispatcher());
+  report::LayoutRegistry layouts;
+  testutil::TempDir layoutDir;
+  formclasses::BrowseWindow::setLayoutFile(QString::fromStdString(layoutDir.path() + "/layouts.ini"));
+  site.table("prrec", {{{"recnum", num("41")}}});
+  site.table("lnumber", {{{"lstwonum", text("0099")}}});
+  for (const char* t : {"moptab", "rdmast", "dwsfmast", "mtable", "raw", "vehicle", "town", "wodetail"}) site.table(t);
+  site.table("project", {{{"workord", text("WO-1")}, {"recnum", num("1")}, {"roadname", text("C ROAD")}},
+                         {{"workord", text("WO-2")}, {"recnum", num("2")}, {"roadname", text("A ROAD")}},
+                         {{"workord", text("WO-3")}, {"recnum", num("3")}, {"roadname", text("B ROAD")}}});
+  workorders::ProjectForm form(site.env(), workorders::ProjectMode::Project2, lookupSet, layouts);
+  formtest::showActive(&form);
+  xbase::Cursor& project = *form.tables().find("project");
+  auto browse = [&](const QString& toWorkOrder, std::function<void(formclasses::BrowseWindow*)> inBrowse) {
+    whenModal<workorders::BrsProjForm>([toWorkOrder, inBrowse](workorders::BrsProjForm* screen) {
+      if (!toWorkOrder.isEmpty()) {
+        auto* to = screen->findChild<QLineEdit*>("t9projectl");
+        to->setFocus();
+        to->selectAll();
+        QTest::keyClicks(to, toWorkOrder);
+      }
+      whenBrowsing(inBrowse);
+      QTest::mouseClick(screen->cmdcont, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.buttons()->browseButton(), Qt::LeftButton);
+  };
+  // Road name order: WO-2, WO-3, WO-1; Enter on the second row.
+  browse({}, [](formclasses::BrowseWindow* w) {
+    w->list()->setCurrentIndex(w->model()->index(1, 0));
+    QTest::keyClick(w->list(), Qt::Key_Return);
+  });
+  EXPECT_EQ(project.recno(), 3);
+  EXPECT_EQ(form.headrec, 3);
+  EXPECT_FALSE(form.buttons()->EditMode);
+  EXPECT_EQ(form.findChild<QLineEdit*>("workord")->text().trimmed(), QStringLiteral("WO-3"));
+
+  browse({}, [](formclasses::BrowseWindow* w) {
+    w->list()->setCurrentIndex(w->model()->index(0, 0));
+    QTest::keyClick(w->list(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(project.recno(), 3);
+
+  browse(QStringLiteral("WO-0"), [](formclasses::BrowseWindow* w) {
+    EXPECT_EQ(w->model()->rowCount(), 0);
+    w->close();  // the close box
+  });
+  EXPECT_FALSE(project.hasFilter());
+  EXPECT_TRUE(form.buttons()->AddMode);
+  EXPECT_TRUE(site.notifier.messages().empty());
+  formclasses::BrowseWindow::setLayoutFile({});
 }
 
 }  // namespace

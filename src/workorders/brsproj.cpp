@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -269,8 +270,29 @@ BrsProjForm::~BrsProjForm() {
 
 xbase::Cursor& BrsProjForm::project() { return tables().get("project"); }
 
+bool BrsProjForm::storeRanges() {
+  for (formclasses::BoundControl* c : controls()) {
+    if (c->store()) continue;
+    c->widget()->setFocus();
+    const std::string var = c->source().variable();
+    std::string which = var;
+    for (const BrowseRange& r : browseRanges()) {
+      std::string caption = r.caption;
+      if (!caption.empty() && caption.back() == ':') caption.pop_back();
+      if (var == r.from) which = caption + " (From)";
+      if (var == r.to) which = caption + " (To)";
+    }
+    const auto* box = qobject_cast<const QLineEdit*>(c->widget());
+    const std::string typed = box ? runtime::toTable(box->text().trimmed()) : std::string();
+    session().notifier().message("\"" + typed + "\" is not a valid value for " + which + "; nothing was browsed.",
+                                 env().caption, runtime::Icon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
 void BrsProjForm::newFilter() {
-  if (!storeControls()) return;
+  if (!storeRanges()) return;
   xbase::Cursor& p = project();
   p.clearFilter();
   runtime::setOrder(p, browseSortTag(session().text("rpt_srt4l")));

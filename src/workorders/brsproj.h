@@ -82,6 +82,9 @@ class BrsProjForm : public formclasses::RptForm {
 
  private:
   xbase::Cursor& project();
+  // Every box into its variable; false, with a message naming the range, when one holds text
+  // that is not a value of its kind.
+  bool storeRanges();
   void browse();
 
   const lookups::Lookups& lookups_;

@@ -298,6 +298,17 @@ TEST_F(Browse, AWrongValueTypedInTheBrowseIsTold) {
             "\"13/45/2024\" is not a value for Work Order Date; the cell keeps what it held.");
 }
 
+// A date that is no date is told, naming its range, and nothing is browsed.
+TEST_F(Browse, AWrongBoundIsToldAndNothingIsBrowsed) {
+  open();
+  type("t9datel", "13/45/2024");
+  QTest::mouseClick(form->cmdcont, Qt::LeftButton);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(site.notifier.texts(),
+            std::vector<std::string>{"\"13/45/2024\" is not a valid value for Date Issued (To); nothing was browsed."});
+  EXPECT_FALSE(project->hasFilter());
+}
+
 // The column widths and order the user left come back at the next browse, whichever button.
 TEST_F(Browse, TheBrowseKeepsItsLayoutForTheUser) {
   open();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 
 #include "common/peer.h"
 #include "formclasses/formtest.h"
@@ -160,6 +161,22 @@ TEST_F(NumberChange, ATableInUseElsewhereStopsTheChangeEverywhere) {
     // Nothing of this run is left open or locked.
     EXPECT_FALSE(xbase::Table::openElsewhere(site.path("project"))) << c.how;
   }
+}
+
+// A damaged table is named and stops the change like one in use.
+TEST_F(NumberChange, ADamagedTableIsNamedAndNothingIsChanged) {
+  numbers("project", "workord", {"WO-1"});
+  {
+    std::FILE* f = std::fopen(site.path("bu2").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a table at all", f);
+    std::fclose(f);
+  }
+  change("WO-1", "WO-2");
+  const std::string m = lastMessage();
+  EXPECT_EQ(m.rfind("File bu2 cannot be read (", 0), 0u) << m;
+  EXPECT_NE(m.find(") - the Work Order Number was not changed in any file."), std::string::npos) << m;
+  EXPECT_EQ(onDisk("project", 1, "workord"), "WO-1");
 }
 
 // F10 in a box runs the dispatcher, which opens the work order picker by name; elsewhere it

@@ -61,9 +61,11 @@ class CellEditor : public QStyledItemDelegate {
       spec_.refused(model_->columns()[size_t(index.column())].heading, typed);
     }
   }
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-    if (qobject_cast<QPlainTextEdit*>(editor)) editor->resize(std::max(option.rect.width(), 320), editor->minimumHeight());
+    if (qobject_cast<QPlainTextEdit*>(editor))
+      editor->resize(std::max(option.rect.width(), 320), editor->minimumHeight());
   }
 
  private:

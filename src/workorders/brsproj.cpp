@@ -72,7 +72,7 @@ const std::vector<BrowseRange>& browseRanges() {
 
 const std::vector<std::pair<const char*, const char*>>& browseSorts() {
   static const std::vector<std::pair<const char*, const char*>> v = {
-      {"Work Order Number", "workord"}, {"Road Name", "roadname"},    {"Route", "route"},
+      {"Work Order Number", "workord"}, {"Road Name", "roadname"},         {"Route", "route"},
       {"Total Estimate", "replacev"},   {"Proposed Start Date", "stdate"}, {"Estimate Number", "recnum"},
       {"Priority", "priority"},         {"Project Type", "projtype"},
   };
@@ -131,9 +131,9 @@ std::vector<Condition> browseConditions(const runtime::Session& s, const xbase::
         const int decimals = r.kind == Kind::Amount ? 2 : 0;
         const Decimal from = s.number(r.from), to = s.number(r.to);
         const Decimal& top = r.kind == Kind::Amount ? amountTop() : estimateTop();
-        if (!isZeroNumber(from)) out.push_back({r.field, Condition::Form::Str, 10, decimals, Op::Ge, Value::number(from)});
-        if (!(to == top))
-          out.push_back({r.field, Condition::Form::Str, 10, decimals, Op::Le, Value::number(to)});
+        if (!isZeroNumber(from))
+          out.push_back({r.field, Condition::Form::Str, 10, decimals, Op::Ge, Value::number(from)});
+        if (!(to == top)) out.push_back({r.field, Condition::Form::Str, 10, decimals, Op::Le, Value::number(to)});
         break;
       }
       case Kind::Text: {
@@ -159,12 +159,18 @@ std::vector<Condition> browseConditions(const runtime::Session& s, const xbase::
 std::vector<formclasses::CursorTableModel::Column> projectBrowseColumns() {
   using Col = formclasses::CursorTableModel::Column;
   std::vector<Col> v = {
-      {"workord", QStringLiteral("Work Order"), true},     {"wodate", QStringLiteral("Work Order Date"), true},
-      {"stdate", QStringLiteral("stdate"), true},          {"enddate", QStringLiteral("enddate"), true},
-      {"completed", QStringLiteral("Date Completed"), true}, {"route", QStringLiteral("Route"), true},
-      {"roadname", QStringLiteral("Road Name"), true},     {"inspector", QStringLiteral("inspector"), true},
-      {"replacev", QStringLiteral("Total Estimate"), true}, {"beglog", QStringLiteral("Begin Log"), true},
-      {"endlog", QStringLiteral("End Log"), true},         {"twp", QStringLiteral("Twp"), true},
+      {"workord", QStringLiteral("Work Order"), true},
+      {"wodate", QStringLiteral("Work Order Date"), true},
+      {"stdate", QStringLiteral("stdate"), true},
+      {"enddate", QStringLiteral("enddate"), true},
+      {"completed", QStringLiteral("Date Completed"), true},
+      {"route", QStringLiteral("Route"), true},
+      {"roadname", QStringLiteral("Road Name"), true},
+      {"inspector", QStringLiteral("inspector"), true},
+      {"replacev", QStringLiteral("Total Estimate"), true},
+      {"beglog", QStringLiteral("Begin Log"), true},
+      {"endlog", QStringLiteral("End Log"), true},
+      {"twp", QStringLiteral("Twp"), true},
   };
   for (const char* f : {"sec", "distrct", "type", "class", "cond", "length", "width", "adt", "priority"})
     v.push_back({f, QString::fromLatin1(f), true});
@@ -204,8 +210,12 @@ BrsProjForm::BrsProjForm(const runtime::FormEnv& env, const lookups::Lookups& lo
     QString format;
     int chars = 12;
     switch (r.kind) {
-      case Kind::Estimate: mask = QStringLiteral("9999999999"); break;
-      case Kind::Amount: mask = QStringLiteral("9999999.99"); break;
+      case Kind::Estimate:
+        mask = QStringLiteral("9999999999");
+        break;
+      case Kind::Amount:
+        mask = QStringLiteral("9999999.99");
+        break;
       case Kind::Text:
         mask = QString(r.chars, QLatin1Char('!'));
         chars = r.chars;
@@ -334,7 +344,8 @@ void BrsProjForm::browse() {
                                      "; the cell keeps what it held.",
                                  env().caption, runtime::Icon::Exclamation);
   };
-  formclasses::BrowseWindow w(project(), QStringLiteral("Project"), std::move(spec), parentWidget() ? parentWidget() : this);
+  formclasses::BrowseWindow w(project(), QStringLiteral("Project"), std::move(spec),
+                              parentWidget() ? parentWidget() : this);
   w.exec();
   escaped_ = w.leftWithEsc();
 }

@@ -114,7 +114,8 @@ const std::vector<NumberChangeStep>& numberChangeSteps() {
   return v;
 }
 
-NumberChangeResult changeWorkOrderNumber(runtime::Session& session, const std::string& fromText, const std::string& toText) {
+NumberChangeResult changeWorkOrderNumber(runtime::Session& session, const std::string& fromText,
+                                         const std::string& toText) {
   runtime::Notifier& say = session.notifier();
   NumberChangeResult result;
   const std::string from = runtime::rtrim(fromText), to = runtime::rtrim(toText);
@@ -172,8 +173,9 @@ formclasses::FormDef chgwonu2Form() {
   formclasses::FieldDef toBox{.source = "m.eproject", .caption = QStringLiteral("To"), .rules = {mask, {}}};
   toBox.status = status;
   d.items() = {
-      formclasses::NoteDef{"Label2", QStringLiteral("This procedure will change the Work Order Number From one value to "
-                                                    "another in all data files.")},
+      formclasses::NoteDef{"Label2",
+                           QStringLiteral("This procedure will change the Work Order Number From one value to "
+                                          "another in all data files.")},
       formclasses::NoteDef{"Label3", QStringLiteral("Please close all data forms before running this procedure.")},
       formclasses::FrameDef{"fraNumber", QStringLiteral("Work Order Number"), {}, {fromBox, toBox}},
   };

@@ -2,6 +2,8 @@
 // typed become the rows browsed, the filter stored in Dfilter is the one applied, the other
 // buttons keep the caller's filter and order as they say, edits typed into the browse wait for
 // the form's locked save, the browse keeps its layout, and the lookup key.
+#include "workorders/brsproj.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,7 +22,6 @@
 #include "runtime/updaterows.h"
 #include "workorders/projectform.h"
 #include "workorders/projectprint.h"
-#include "workorders/brsproj.h"
 #include "xbase/test_util.h"
 
 using formtest::num;
@@ -141,7 +142,8 @@ struct Browse : ::testing::Test {
   std::pair<std::string, std::string> stored() {
     auto d = xbase::Table::open(site.dir / "Dfilter.dbf");
     if (d->recordCount() == 0) return {"(no row)", ""};
-    return {runtime::rtrim(d->get(1, d->fieldIndex("filter1")).str()), runtime::rtrim(d->get(1, d->fieldIndex("order1")).str())};
+    return {runtime::rtrim(d->get(1, d->fieldIndex("filter1")).str()),
+            runtime::rtrim(d->get(1, d->fieldIndex("order1")).str())};
   }
 };
 
@@ -349,7 +351,8 @@ TEST_F(Browse, LookupKeyOnTheRanges) {
     site.notifier.clear();
     box(name)->setFocus();
     QTest::keyClick(box(name), Qt::Key_F5);
-    EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{"Popup selection is not available for this field"}) << name;
+    EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{"Popup selection is not available for this field"})
+        << name;
   }
 }
 

@@ -1,6 +1,8 @@
 // The work order number change, driven through its form: the tables present changed and
 // counted, the rows and tables it must leave alone, the refusals before any write, and another
 // user's hold on one table stopping the change everywhere.
+#include "workorders/chgwonu2.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +14,6 @@
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
 #include "runtime/text.h"
-#include "workorders/chgwonu2.h"
 
 using formtest::text;
 
@@ -63,7 +64,8 @@ TEST_F(NumberChange, ShowsItsTextsAndLaysOutWhole) {
   EXPECT_EQ(form->laidOut().button("cmdcont")->text(), QStringLiteral("&Continue"));
   EXPECT_EQ(box("bproject")->statusTip(), QStringLiteral("Press F10 or RIGHT MOUSE CLICK to select"));
   form.reset();
-  layoutcheck::expectWhole("chgwonu2", [&] { return std::make_unique<workorders::ChgWoNu2Form>(site.env(), lookupSet); });
+  layoutcheck::expectWhole("chgwonu2",
+                           [&] { return std::make_unique<workorders::ChgWoNu2Form>(site.env(), lookupSet); });
   // The form's variables live as long as it does.
   EXPECT_FALSE(site.session.vars().has("bproject"));
 }
@@ -92,8 +94,12 @@ TEST_F(NumberChange, ChangesEveryInstalledTableAndCountsEach) {
   EXPECT_EQ(onDisk("maint2", 1, "project"), "WO-1");
 
   const std::vector<std::string> expected = {
-      "Updating Response Log", "Updating Pavement Management", "Updating Daily Crew Worksheet",
-      "Updating Accounting", "Updating Accounts Receivable", "Updating VQM",
+      "Updating Response Log",
+      "Updating Pavement Management",
+      "Updating Daily Crew Worksheet",
+      "Updating Accounting",
+      "Updating Accounts Receivable",
+      "Updating VQM",
       "Work Order Number WO-1             has been changed to WO-77           \n"
       "zlog: 1 row changed\nproject: 2 rows changed\nrm3head: not installed\nrm3det: not installed\n"
       "butran: not installed\nbu2: not installed\nbuinv: not installed\nttran: 0 rows changed\n"
@@ -154,7 +160,8 @@ TEST_F(NumberChange, ATableInUseElsewhereStopsTheChangeEverywhere) {
     });
     ASSERT_TRUE(other.ok()) << c.how;
     change("WO-1", "WO-2");
-    EXPECT_EQ(lastMessage(), "File rm3det is in use by another user - the Work Order Number was not changed in any file.")
+    EXPECT_EQ(lastMessage(),
+              "File rm3det is in use by another user - the Work Order Number was not changed in any file.")
         << c.how;
     EXPECT_EQ(onDisk("zlog", 1, "wonumber"), "WO-1") << c.how;
     EXPECT_EQ(onDisk("project", 1, "workord"), "WO-1") << c.how;

@@ -230,6 +230,7 @@ QVariant CursorTableModel::data(const QModelIndex& index, int role) const {
   }
   const xbase::Value& v = row.values[col];
   QString text = runtime::displayText(v, f);
+  if (const int n = columns_[col].shownChars; n > 0 && role == Qt::DisplayRole) text.truncate(n);
   if (f && f->isMemo() && role == Qt::DisplayRole) text = text.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
   return text;
 }

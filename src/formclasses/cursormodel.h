@@ -36,6 +36,7 @@ class CursorTableModel : public QAbstractTableModel {
     std::string field;
     QString heading;
     bool editable = false;
+    int shownChars = 0;  // only the first this many characters are shown (0: all)
   };
   using RowTest = std::function<bool(const xbase::Cursor&)>;
 

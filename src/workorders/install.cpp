@@ -2,6 +2,7 @@
 
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
+#include "workorders/chgwonu2.h"
 #include "workorders/numberassign.h"
 #include "workorders/projectopen.h"
 #include "workorders/projprio.h"
@@ -28,6 +29,8 @@ void install(runtime::Registry& registry) {
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjPrioForm(env, lookupSet); });
+  registry.addForm("chgwonu2", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new ChgWoNu2Form(env, lookupSet); });
 }
 
 }  // namespace workorders

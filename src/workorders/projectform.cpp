@@ -103,6 +103,9 @@ ProjectForm::ProjectForm(const runtime::FormEnv& env, ProjectMode mode, const lo
   refreshPages();
 }
 
+// Browse: the browse and filter screen over this form's project. Esc brings back the header
+// shown before; otherwise the header the browse was left on is shown (through Edit and Save,
+// which also saves what is pending), or a new one is started when the filter matched nothing.
 // The first page holds some forty fields: its frames go into two columns, with the comments
 // under both, so that the window fits a screen.
 void ProjectForm::arrangeFirstPage() {

@@ -75,7 +75,7 @@ class ProjectForm : public formclasses::QfFrame {
   // The Delete button: the header and all its lines marked deleted and saved together; when
   // the save fails nothing is marked any more.
   void deleteWorkOrder();
-  // The Browse button: the work order browse (brsproj when registered, else the set's list),
+  // The Browse button: the work order browse and filter screen (brsproj); Esc keeps the row,
   // then the chosen header shown in viewing mode, or a new header when the browse showed none.
   void browseWorkOrders();
 

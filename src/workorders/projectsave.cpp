@@ -3,13 +3,12 @@
 // the session before it writes any, so a line another user holds, or a row another user changed
 // (after No to the overwrite question), leaves the header unsaved as well, and what was typed
 // stays pending with the form still editing.
-#include <QDialog>
 #include <algorithm>
 
-#include "formclasses/browsewindow.h"
 #include "runtime/notifier.h"
 #include "runtime/session.h"
 #include "runtime/updaterows.h"
+#include "workorders/brsproj.h"
 #include "workorders/numbering.h"
 #include "workorders/projectform.h"
 #include "workorders/projectopen.h"
@@ -135,17 +134,15 @@ void ProjectForm::browseWorkOrders() {
   if (project) {
     data.select("project");
     const int64_t noted = project->eof() ? 0 : project->recno();
-    const std::string filterBefore = project->filterText();
     bool chosen = false;
-    if (session().registry().form("brsproj")) {
-      openModalForm(session(), "brsproj", env().caption, data, this);
-      // The screen hands back the header it left project on; one it left alone was Esc.
-      chosen = !alive_ ? false : (project->eof() || project->recno() != noted || project->filterText() != filterBefore);
-    } else {
-      formclasses::BrowseWindow w(*project, QStringLiteral("project"), this);
-      chosen = w.exec() == QDialog::Accepted && w.chosen() != 0;
-      if (chosen) project->go(w.chosen());
+    try {
+      BrsProjForm screen({&session(), env().caption, &data}, lookups_, this);
+      screen.execModal();
+      chosen = !screen.browseLeftWithEsc();
+    } catch (const xbase::error& e) {
+      session().notifier().message(e.what(), env().caption, runtime::Icon::Stop);
     }
+    data.select("project");
     if (!alive_) return;
     if (!chosen) {
       if (noted != 0) project->go(noted);

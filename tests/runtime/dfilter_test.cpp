@@ -6,7 +6,7 @@
 
 #include "data/catalog.h"
 #include "runtime/text.h"
-#include "upkeep/dfilter.h"
+#include "runtime/dfilter.h"
 #include "xbase/cdx_index.h"
 #include "xbase/convert.h"
 #include "xbase/session_expr.h"
@@ -16,9 +16,9 @@
 
 namespace fs = std::filesystem;
 using runtime::RecordingNotifier;
-using upkeep::dfilter::Condition;
-using upkeep::dfilter::Op;
-using upkeep::dfilter::Reapplied;
+using runtime::dfilter::Condition;
+using runtime::dfilter::Op;
+using runtime::dfilter::Reapplied;
 using xbase::FieldDef;
 using xbase::Table;
 using xbase::Value;
@@ -93,10 +93,10 @@ TEST(SavedFilters, ABrowsesFilterAndOrderComeBack) {
       {"opdesc", Condition::Form::Upper, 10, 0, Op::Ge, text("GRADING")},
       {"opcode", Condition::Form::Str, 8, 3, Op::Le, num("12.25")},
   };
-  upkeep::dfilter::apply(f.s.defaultData(), f.moptab(), conditions);
+  runtime::dfilter::apply(f.s.defaultData(), f.moptab(), conditions);
   xbase::setOrder(f.moptab(), "opdesc");
   EXPECT_EQ(f.visible(), (std::vector<std::string>{"3", "1", "2"}));
-  upkeep::dfilter::save(f.s, f.s.defaultData());
+  runtime::dfilter::save(f.s, f.s.defaultData());
   const std::string stored = "opcode >= 0 .AND. UPPER(opdesc) >= \"GRADING\" .AND. STR(opcode, 8, 3) <= \"  12.250\"";
   EXPECT_EQ(f.rows(), std::vector<std::string>{"Moptab|" + stored + "|OPDESC"});
 
@@ -104,14 +104,14 @@ TEST(SavedFilters, ABrowsesFilterAndOrderComeBack) {
   f.moptab().clearFilter();
   f.moptab().clearOrder();
   f.s.defaultData().settings().exact = false;
-  EXPECT_EQ(upkeep::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::Applied);
+  EXPECT_EQ(runtime::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::Applied);
   EXPECT_TRUE(f.s.defaultData().settings().exact);
   EXPECT_EQ(f.moptab().filterText(), stored);
   EXPECT_EQ(f.visible(), (std::vector<std::string>{"3", "1", "2"}));
 
   // A later close replaces the row; "Browse/Clear Filter" stores a blank filter and the order.
   f.moptab().clearFilter();
-  upkeep::dfilter::save(f.s, f.s.defaultData());
+  runtime::dfilter::save(f.s, f.s.defaultData());
   EXPECT_EQ(f.rows(), std::vector<std::string>{"Moptab||OPDESC"});
   EXPECT_TRUE(f.n.shown.empty());
 }
@@ -147,7 +147,7 @@ TEST(SavedFilters, AStoredTextNotOfTheFormIsIgnoredWithoutAnError) {
     Folder f;
     f.addRow("Moptab", t, "opdesc");
     f.moptab().setFilter([](const xbase::Cursor&) { return false; }, "opno = 'none'");
-    EXPECT_EQ(upkeep::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::FilterRefused) << t;
+    EXPECT_EQ(runtime::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::FilterRefused) << t;
     EXPECT_FALSE(f.moptab().hasFilter()) << t;
     EXPECT_EQ(f.moptab().orderName(), "OPDESC") << t;  // the saved order still applies
     EXPECT_TRUE(f.n.shown.empty()) << t;
@@ -161,7 +161,7 @@ TEST(SavedFilters, AStoredTextNotOfTheFormIsIgnoredWithoutAnError) {
   for (const char* t : accepted) {
     Folder f;
     f.addRow("Moptab", t, "");
-    EXPECT_EQ(upkeep::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::Applied) << t;
+    EXPECT_EQ(runtime::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::Applied) << t;
     EXPECT_TRUE(f.moptab().hasFilter()) << t;
   }
 }
@@ -184,68 +184,68 @@ TEST(SavedFilters, ValuesHoldingQuotesRoundTrip) {
         {"name", Condition::Form::Field, 10, 0, Op::Eq, text(v)},
         {"day", Condition::Form::Field, 10, 0, Op::Ge, Value::date(xbase::julianFromYmd(2024, 2, 29))},
     };
-    const std::string written = upkeep::dfilter::filterText(conditions);
-    auto back = upkeep::dfilter::parse(written, c.table(), "names");
+    const std::string written = runtime::dfilter::filterText(conditions);
+    auto back = runtime::dfilter::parse(written, c.table(), "names");
     ASSERT_TRUE(back.has_value()) << written;
     EXPECT_EQ(*back, conditions) << written;
-    upkeep::dfilter::apply(data, c, conditions);
+    runtime::dfilter::apply(data, c, conditions);
     std::vector<std::string> hits;
     for (c.goTop(); !c.eof(); c.skip()) hits.push_back(runtime::rtrim(c.get(0).str()));
     EXPECT_EQ(hits, std::vector<std::string>{v}) << written;
   }
   // A number too wide for its STR width cannot be written, so it is never stored cut.
-  EXPECT_THROW(upkeep::dfilter::filterText({{"opcode", Condition::Form::Str, 4, 2, Op::Ge, num("123.5")}}), xbase::error);
+  EXPECT_THROW(runtime::dfilter::filterText({{"opcode", Condition::Form::Str, 4, 2, Op::Ge, num("123.5")}}), xbase::error);
 }
 
 TEST(SavedFilters, RowsMatchTheWholeAlias) {
   Folder f;
   f.addRow("Moptabs", "opcode >= 100", "tervan");
-  EXPECT_EQ(upkeep::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::NoRow);
+  EXPECT_EQ(runtime::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::NoRow);
   EXPECT_EQ(f.visible().size(), 4u);
 
   // Saving adds a row of its own, and savefilt blanks only that row's filter.
-  upkeep::dfilter::apply(f.s.defaultData(), f.moptab(), {{"opcode", Condition::Form::Field, 10, 0, Op::Ge, num("2")}});
-  upkeep::dfilter::save(f.s, f.s.defaultData());
+  runtime::dfilter::apply(f.s.defaultData(), f.moptab(), {{"opcode", Condition::Form::Field, 10, 0, Op::Ge, num("2")}});
+  runtime::dfilter::save(f.s, f.s.defaultData());
   EXPECT_EQ(f.rows(), (std::vector<std::string>{"Moptabs|opcode >= 100|tervan", "Moptab|opcode >= 2|"}));
-  upkeep::dfilter::forget(f.s, f.s.defaultData());
+  runtime::dfilter::forget(f.s, f.s.defaultData());
   EXPECT_EQ(f.rows(), (std::vector<std::string>{"Moptabs|opcode >= 100|tervan", "Moptab||"}));
 
   // "Record#" is record order; a tag the table lacks leaves the order as it is.
   Folder g;
   g.addRow("Moptab", "", "Record#");
   xbase::setOrder(g.moptab(), "opdesc");
-  EXPECT_EQ(upkeep::dfilter::reapply(g.s, g.s.defaultData(), "moptab"), Reapplied::Applied);
+  EXPECT_EQ(runtime::dfilter::reapply(g.s, g.s.defaultData(), "moptab"), Reapplied::Applied);
   EXPECT_EQ(g.moptab().orderName(), "");
   Folder h;
   h.addRow("Moptab", "", "oldtag");
   xbase::setOrder(h.moptab(), "opdesc");
-  EXPECT_EQ(upkeep::dfilter::reapply(h.s, h.s.defaultData(), "moptab"), Reapplied::Applied);
+  EXPECT_EQ(runtime::dfilter::reapply(h.s, h.s.defaultData(), "moptab"), Reapplied::Applied);
   EXPECT_EQ(h.moptab().orderName(), "OPDESC");
 }
 
 TEST(SavedFilters, NothingIsRememberedWithoutDfilterOrOnAnotherTable) {
   Folder f(/*withDfilter=*/false);
-  upkeep::dfilter::save(f.s, f.s.defaultData());
-  EXPECT_EQ(upkeep::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::NoTable);
+  runtime::dfilter::save(f.s, f.s.defaultData());
+  EXPECT_EQ(runtime::dfilter::reapply(f.s, f.s.defaultData(), "moptab"), Reapplied::NoTable);
   EXPECT_FALSE(fs::exists(f.dir / "Dfilter.dbf"));
   EXPECT_TRUE(f.n.shown.empty());
 
   Folder g;
   g.addRow("Moptab", "opcode >= 100", "");
-  EXPECT_EQ(upkeep::dfilter::reapply(g.s, g.s.defaultData(), "rdmast"), Reapplied::NotMain);
+  EXPECT_EQ(runtime::dfilter::reapply(g.s, g.s.defaultData(), "rdmast"), Reapplied::NotMain);
   EXPECT_FALSE(g.moptab().hasFilter());
 }
 
 TEST(SavedFilters, AFilterLongerThanAnOlderFilter1IsStoredBlank) {
   Folder f(/*withDfilter=*/false);
   f.makeDfilter({FieldDef::C("table1", 10), FieldDef::C("filter1", 40), FieldDef::C("order1", 10)});
-  upkeep::dfilter::apply(f.s.defaultData(), f.moptab(),
+  runtime::dfilter::apply(f.s.defaultData(), f.moptab(),
                         {{"opdesc", Condition::Form::Upper, 10, 0, Op::Ge, text("A FAIRLY LONG BOUND VALUE")}});
   xbase::setOrder(f.moptab(), "opdesc");
-  upkeep::dfilter::save(f.s, f.s.defaultData());
+  runtime::dfilter::save(f.s, f.s.defaultData());
   EXPECT_EQ(f.rows(), std::vector<std::string>{"Moptab||OPDESC"});
-  upkeep::dfilter::apply(f.s.defaultData(), f.moptab(), {{"opcode", Condition::Form::Field, 10, 0, Op::Ge, num("0")}});
-  upkeep::dfilter::save(f.s, f.s.defaultData());
+  runtime::dfilter::apply(f.s.defaultData(), f.moptab(), {{"opcode", Condition::Form::Field, 10, 0, Op::Ge, num("0")}});
+  runtime::dfilter::save(f.s, f.s.defaultData());
   EXPECT_EQ(f.rows(), std::vector<std::string>{"Moptab|opcode >= 0|OPDESC"});
 }
 
@@ -256,7 +256,7 @@ TEST(SavedFilters, SavefiltForgetsTheSelectedTablesSavedFilterOnly) {
   auto road = xbase::Table::create(dir / "rdmast.dbf", {xbase::FieldDef::C("RDNAME", 32)});
   road->close();
   s.defaultData().open(dir / "rdmast.dbf");
-  upkeep::dfilter::forget(s, s.defaultData());  // no Dfilter: nothing happens
+  runtime::dfilter::forget(s, s.defaultData());  // no Dfilter: nothing happens
   EXPECT_TRUE(n.shown.empty());
 
   auto f = xbase::Table::create(dir / "Dfilter.dbf", data::findTable("dfilter")->fields);
@@ -267,7 +267,7 @@ TEST(SavedFilters, SavefiltForgetsTheSelectedTablesSavedFilterOnly) {
     f->append(r);
   }
   f->close();
-  upkeep::dfilter::forget(s, s.defaultData());
+  runtime::dfilter::forget(s, s.defaultData());
   EXPECT_TRUE(n.shown.empty());
   EXPECT_EQ(s.defaultData().selected()->alias(), "rdmast");
   EXPECT_FALSE(s.defaultData().used("dfilter"));

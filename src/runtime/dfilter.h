@@ -36,7 +36,7 @@
 #include "xbase/table.h"
 #include "xbase/value.h"
 
-namespace upkeep::dfilter {
+namespace runtime::dfilter {
 
 enum class Op { Eq, Ne, Ge, Le };
 
@@ -104,4 +104,4 @@ Reapplied reapply(runtime::Session& session, xbase::DataSession& data, std::stri
 // again afterwards.
 void forget(runtime::Session& session, xbase::DataSession& data);
 
-}  // namespace upkeep::dfilter
+}  // namespace runtime::dfilter

@@ -14,7 +14,7 @@
 #include "xbase/session_expr.h"
 #include "xbase/tag_order.h"
 
-namespace upkeep::dfilter {
+namespace runtime::dfilter {
 
 using xbase::Decimal;
 using xbase::Table;
@@ -519,4 +519,4 @@ Reapplied reapply(runtime::Session& session, xbase::DataSession& data, std::stri
   return Reapplied::FilterRefused;
 }
 
-}  // namespace upkeep::dfilter
+}  // namespace runtime::dfilter

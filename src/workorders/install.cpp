@@ -6,6 +6,7 @@
 #include "workorders/projectopen.h"
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
+#include "workorders/wocalc.h"
 #include "workorders/wopickers.h"
 
 namespace workorders {
@@ -17,6 +18,7 @@ void install(runtime::Registry& registry) {
   lookupSet.addPicker(workOrderPriorityPicker());
   addNumberAssigners(lookupSet);
   addProjectForms(registry);
+  registry.add("wocalc", [](runtime::Session& s) { wocalc(s); });
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

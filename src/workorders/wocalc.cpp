@@ -1,0 +1,149 @@
+#include "workorders/wocalc.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "runtime/appnames.h"
+#include "runtime/notifier.h"
+#include "runtime/session.h"
+#include "workorders/wototals.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+namespace workorders {
+
+namespace {
+
+using xbase::Decimal;
+using xbase::Table;
+
+// A table of the data location on a handle of the pass's own; nullptr with `problem` set when
+// it is missing or cannot be opened (held exclusively by another user, damaged).
+std::unique_ptr<Table> openOwn(runtime::Session& s, const char* name, bool readOnly, std::string& problem) {
+  const std::string path = runtime::Session::findFile(s.dataFolder(), std::string(name) + ".dbf");
+  if (path.empty()) {
+    problem = std::string("The table ") + name + ".dbf is not in the data folder " + s.dataFolder() +
+              "; the Work Order Totals were not recalculated.";
+    return nullptr;
+  }
+  try {
+    return Table::open(path, Table::Options{.exclusive = false, .readOnly = readOnly});
+  } catch (const xbase::error& e) {
+    problem = e.code() == xbase::errc::in_use
+                  ? std::string("The table ") + name +
+                        ".dbf is in use by another user; the Work Order Totals were not recalculated."
+                  : std::string("The table ") + name + ".dbf cannot be read (" + e.what() +
+                        "); the Work Order Totals were not recalculated.";
+    return nullptr;
+  }
+}
+
+int fieldOf(const Table& t, const char* name, std::string& problem) {
+  const int i = t.fieldIndex(name);
+  if (i < 0 && problem.empty())
+    problem = std::string("The table ") + t.path() + " has no field " + name +
+              "; the Work Order Totals were not recalculated.";
+  return i;
+}
+
+Decimal numberAt(const Table& t, const char* row, int field) {
+  std::optional<Decimal> d = t.number(row, field);
+  return d ? *d : Decimal();
+}
+
+}  // namespace
+
+RecalcResult recalculateTotals(runtime::Session& s) {
+  RecalcResult r;
+  std::unique_ptr<Table> headers = openOwn(s, "project", false, r.problem);
+  std::unique_ptr<Table> lines = headers ? openOwn(s, "wodetail", true, r.problem) : nullptr;
+  if (!lines) return r;
+  const int lineNo = fieldOf(*lines, "recnum", r.problem), hours = fieldOf(*lines, "emp1reg", r.problem),
+            rate = fieldOf(*lines, "emp1rate", r.problem), eqHours = fieldOf(*lines, "eq1hrs", r.problem),
+            eqRate = fieldOf(*lines, "eq1cost", r.problem), qty = fieldOf(*lines, "mat1qty", r.problem),
+            cost = fieldOf(*lines, "mat1cost", r.problem);
+  const int headNo = fieldOf(*headers, "recnum", r.problem);
+  const int totals[] = {fieldOf(*headers, "allemptot", r.problem), fieldOf(*headers, "alleqptot", r.problem),
+                        fieldOf(*headers, "allmattot", r.problem)};
+  if (!r.problem.empty()) return r;
+
+  runtime::Notifier& say = s.notifier();
+  say.wait(kRecalculating, runtime::WaitKind::Progress);
+  try {
+    // One pass over the lines in their stored order gathers the sums of every header.
+    std::unordered_map<int64_t, LineSums> sums;
+    const uint32_t lineCount = lines->refreshCount();
+    if (lineCount)
+      lines->scan(1, lineCount, [&](uint32_t, const char* row) {
+        if (row[0] == '*') return true;
+        std::optional<Decimal> no = lines->number(row, lineNo);
+        if (!no) return true;
+        sums[no->round(0).toInt64()].add(numberAt(*lines, row, hours), numberAt(*lines, row, rate),
+                                         numberAt(*lines, row, eqHours), numberAt(*lines, row, eqRate),
+                                         numberAt(*lines, row, qty), numberAt(*lines, row, cost));
+        return true;
+      });
+    lines.reset();
+
+    // Then each header, in record order, under its own lock.
+    const uint32_t headerCount = headers->refreshCount();
+    Table::Record rec;
+    for (uint32_t recno = 1; recno <= headerCount; ++recno) {
+      if (!headers->lockRecord(recno)) {
+        ++r.inUse;
+        continue;
+      }
+      headers->read(recno, rec);
+      if (rec.deleted()) {
+        headers->unlockRecord(recno);
+        continue;
+      }
+      LineTotals t;
+      if (std::optional<Decimal> no = headers->number(rec.bytes.data(), headNo)) {
+        auto it = sums.find(no->round(0).toInt64());
+        if (it != sums.end()) t = it->second.totals();
+      }
+      const Decimal values[] = {t.labour, t.equipment, t.material};
+      bool fits = true;
+      for (int i = 0; i < 3 && fits; ++i) fits = fitField(headers->field(totals[i]), values[i]).has_value();
+      if (fits) {
+        for (int i = 0; i < 3; ++i) headers->set(rec, totals[i], xbase::Value::number(values[i]));
+        headers->write(rec);
+        ++r.recalculated;
+      } else {
+        ++r.unfit;
+      }
+      headers->unlockRecord(recno);
+    }
+    headers->close();
+  } catch (const xbase::error& e) {
+    say.clearWait();
+    r.problem = std::string("The Work Order Totals could not all be recalculated: ") + e.what();
+    return r;
+  }
+  say.clearWait();
+  r.ran = true;
+  return r;
+}
+
+std::string recalcNotice(const RecalcResult& r) {
+  if (r.inUse == 0 && r.unfit == 0) return kTotalsRecalculated;
+  std::string text = std::string(kTotalsRecalculated) + " for " + std::to_string(r.recalculated) +
+                     " work orders; " + std::to_string(r.inUse) +
+                     " in use by another user were left as they were";
+  if (r.unfit)
+    text += ", and " + std::to_string(r.unfit) + " were left as they were because a total does not fit its field";
+  return text + ".";
+}
+
+void wocalc(runtime::Session& s) {
+  RecalcResult r = recalculateTotals(s);
+  if (!r.ran) {
+    s.notifier().message(r.problem, runtime::kCaption, runtime::Icon::Stop);
+    return;
+  }
+  s.notifier().wait(recalcNotice(r), runtime::WaitKind::UntilKey);
+}
+
+}  // namespace workorders

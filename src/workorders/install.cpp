@@ -7,6 +7,8 @@
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/wocalc.h"
+#include "workorders/wodeta.h"
+#include "workorders/wodetc.h"
 #include "workorders/wopickers.h"
 
 namespace workorders {
@@ -19,6 +21,11 @@ void install(runtime::Registry& registry) {
   addNumberAssigners(lookupSet);
   addProjectForms(registry);
   registry.add("wocalc", [](runtime::Session& s) { wocalc(s); });
+  // The line dialogs work on their caller's data session (FormEnv::caller).
+  registry.addForm("wodeta", runtime::FormShow::Modal,
+                   [&lookupSet](const FormEnv& env) { return new WodetaForm(env, lookupSet); });
+  registry.addForm("wodetc", runtime::FormShow::Modal,
+                   [&lookupSet](const FormEnv& env) { return new WodetcForm(env, lookupSet); });
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

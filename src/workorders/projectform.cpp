@@ -17,6 +17,7 @@
 #include "runtime/utilities.h"
 #include "workorders/numbering.h"
 #include "workorders/projectdup.h"
+#include "workorders/wodetc.h"
 #include "workorders/wototals.h"
 #include "xbase/error.h"
 #include "xbase/pointer_guard.h"
@@ -378,7 +379,7 @@ void ProjectForm::gridpop1(int bar) {
       s.setText("bmat1loc", std::string(10, ' '));
       s.setText("emat1loc", std::string(10, ' '));
       s.setLogical("keepedit", false);
-      if (!s.registry().open("wodetc")) s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
+      if (!openLineDialog(s, "wodetc", env().caption, data, this)) s.notifier().message(kGlobalChangeMissing, env().caption, runtime::Icon::Information);
       break;
     }
     case 4: prtwork(); break;

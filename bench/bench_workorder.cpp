@@ -20,7 +20,7 @@
 //            shown, for a work order near the start, the middle and the end of the tables
 //            (workorder_form.h); aim: under 50 ms whatever the size.
 //   saveline in that form, Edit, one line's hours changed and Save, BENCH_LINESAVES times
-//            (default 200).
+//            (default 20).
 //   wocalc   Recalculate Work Order Totals over every header, against one UPDATE of every
 //            header from the grouped sums of its lines in SQLite.
 //
@@ -294,7 +294,7 @@ int run(int argc, char** argv, const std::string& dir) {
   }
   const bool calcAgree = calcMine[0] == calcTheirs[0] && calcMine[1] == nOrders;
   makeFormTables(dir);
-  const uint32_t nLineSaves = countFrom("BENCH_LINESAVES", 0, argv, 99, 200);
+  const uint32_t nLineSaves = countFrom("BENCH_LINESAVES", 0, argv, 99, 20);
   const int64_t probes[] = {1, int64_t(nOrders / 2) + 1, int64_t(nOrders)};
   Best opened[3], lineSaves;
   uint64_t shown[3] = {0, 0, 0};

@@ -1,5 +1,6 @@
 #include "workorders/wocalc.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -8,7 +9,9 @@
 #include "runtime/notifier.h"
 #include "runtime/session.h"
 #include "workorders/wototals.h"
+#include "xbase/cdx_index.h"
 #include "xbase/error.h"
+#include "xbase/file.h"
 #include "xbase/table.h"
 
 namespace workorders {
@@ -46,6 +49,44 @@ int fieldOf(const Table& t, const char* name, std::string& problem) {
               "; the Work Order Totals were not recalculated.";
   return i;
 }
+
+// Whether no tag of the table names one of the three total fields in its key or FOR clause (the
+// expressions name fields only as words of their own; text is never run): writing those fields
+// alone then changes no key, and the header rows can be written without the index's work on
+// each row. A name inside a literal counts too, which only costs that work.
+bool tagsIgnoreTotals(Table& t) {
+  if (!t.indexOpen() && !t.index().exists()) return true;
+  auto names = [](const std::string& expr) {
+    std::string word;
+    for (size_t i = 0; i <= expr.size(); ++i) {
+      const char c = i < expr.size() ? expr[i] : ' ';
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+        word += c;
+        continue;
+      }
+      const std::string w = xbase::lowerAscii(word);
+      if (w == "allemptot" || w == "alleqptot" || w == "allmattot") return true;
+      word.clear();
+    }
+    return false;
+  };
+  for (const xbase::TagInfo& tag : t.index().tags())
+    if (names(tag.keyExpr) || names(tag.forExpr)) return false;
+  return true;
+}
+
+// Writes rows without telling the index, for as long as it lives.
+class Unindexed {
+ public:
+  explicit Unindexed(Table& t) : t_(t), listener_(t.rowListener()) { t_.setRowListener(nullptr); }
+  ~Unindexed() { t_.setRowListener(listener_); }
+  Unindexed(const Unindexed&) = delete;
+  Unindexed& operator=(const Unindexed&) = delete;
+
+ private:
+  Table& t_;
+  xbase::RowListener* listener_;
+};
 
 Decimal numberAt(const Table& t, const char* row, int field) {
   std::optional<Decimal> d = t.number(row, field);
@@ -88,6 +129,13 @@ RecalcResult recalculateTotals(runtime::Session& s) {
 
     // Then each header, in record order, under its own lock.
     const uint32_t headerCount = headers->refreshCount();
+    // A tag that does name a total keeps its per-row upkeep, over a batch of index accesses.
+    std::optional<Unindexed> unindexed;
+    std::optional<xbase::CdxIndex::Batch> batch;
+    if (tagsIgnoreTotals(*headers))
+      unindexed.emplace(*headers);
+    else
+      batch.emplace(headers->index());
     Table::Record rec;
     for (uint32_t recno = 1; recno <= headerCount; ++recno) {
       if (!headers->lockRecord(recno)) {
@@ -116,6 +164,8 @@ RecalcResult recalculateTotals(runtime::Session& s) {
       }
       headers->unlockRecord(recno);
     }
+    batch.reset();
+    unindexed.reset();
     headers->close();
   } catch (const xbase::error& e) {
     say.clearWait();

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "formclasses/formtest.h"
+#include "runtime/order.h"
 #include "workorders/wocalc.h"
+#include "xbase/cdx_index.h"
+#include "xbase/session.h"
 #include "xbase/table.h"
 
 using formtest::num;
@@ -79,6 +82,23 @@ TEST_F(Recalc, AHeaderHeldByAnotherUserIsSkippedAndCountedWhileTheOthersAreRight
   EXPECT_EQ(site.notifier.texts().back(),
             "Work Order Totals have been recalculated for 3 work orders; 1 in use by another user were left as "
             "they were.");
+}
+
+TEST_F(Recalc, ATagThatNamesATotalIsKeptRightAndTheOtherTagsStillFindEveryHeader) {
+  {
+    auto t = site.other("project");
+    t->index().createTag({"emptot", "STR(allemptot, 10, 2)", "", false, false, false});
+    t->close();
+  }
+  workorders::wocalc(site.session);
+  xbase::DataSession d(site.session.settings());
+  xbase::Cursor& c = d.open(site.path("project"), "project");
+  ASSERT_TRUE(runtime::setOrder(c, "emptot"));
+  ASSERT_TRUE(c.seek(xbase::Value::character("     20.00")));
+  EXPECT_EQ(c.recno(), 3);
+  EXPECT_FALSE(c.seek(xbase::Value::character("    999.99")));
+  ASSERT_TRUE(runtime::setOrder(c, "recnum"));
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(c.seek(xbase::Value::character("         " + std::to_string(n)))) << n;
 }
 
 TEST_F(Recalc, ATableThatCannotBeOpenedStopsTheRunWithAMessageNamingIt) {

@@ -1,8 +1,10 @@
 // The estimate line editor offscreen over the work order form's tables: the rate fetched on
 // leaving each code field, the four warnings, the totals on show, and what its two buttons
 // hand back. Also the look of both line dialogs.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +13,12 @@
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
 #include "lookups/lookups.h"
+#include "platform/report/layout.h"
 #include "runtime/dataenv.h"
 #include "runtime/order.h"
 #include "runtime/text.h"
+#include "workorders/projectform.h"
+#include "workorders/projectprint.h"
 #include "workorders/wodeta.h"
 #include "workorders/wodetc.h"
 
@@ -149,6 +154,48 @@ TEST_F(LineEditorTest, SaveHandsTheLineBackPendingAndRevertDiscardsIt) {
   EXPECT_FALSE(site.session.logical("keepedit"));
   EXPECT_FALSE(line().hasPending());
   EXPECT_EQ(value("emp1reg"), "2");
+}
+
+// The global change as the work order form's header popup opens it: over the form's own tables,
+// its From and To boxes bound to the range variables the form made.
+TEST_F(LineEditorTest, TheHeaderPopupOpensTheGlobalChangeOverTheFormsTablesAndItsButtonMakesTheChange) {
+  form.reset();
+  data.closeAll();
+  site.table("rdmast");
+  site.table("town");
+  site.session.registry().addForm("wodetc", runtime::FormShow::Modal, [this](const runtime::FormEnv& env) {
+    return new workorders::WodetcForm(env, lookupSet);
+  });
+  report::LayoutRegistry layouts;
+  workorders::addWorkOrderLayouts(layouts);
+  workorders::ProjectForm project(site.env(), workorders::ProjectMode::Project2, lookupSet, layouts);
+  formtest::showActive(&project);
+  std::string wo, shownOnF5;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<workorders::WodetcForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    wo = dialog->findChild<QLineEdit*>("recnum")->text().trimmed().toStdString();
+    // The location bounds have no picker of their own.
+    QLineEdit* loc = dialog->findChild<QLineEdit*>("bmat1loc");
+    loc->setFocus();
+    QTest::keyClick(loc, Qt::Key_F5);
+    shownOnF5 = site.notifier.texts().empty() ? "" : site.notifier.texts().back();
+    QLineEdit* to = dialog->findChild<QLineEdit*>("eemp1");
+    to->setFocus();
+    QTest::keyClicks(to, QStringLiteral("BOB"));
+    QTest::mouseClick(dialog->button("change"), Qt::LeftButton);
+  });
+  project.gridpop1(3);
+  EXPECT_EQ(wo, "7");
+  EXPECT_EQ(shownOnF5, "Popup selection is not available for this field");
+  EXPECT_EQ(runtime::rtrim(site.field("wodetail", 1, "emp1")), "BOB");
+  EXPECT_EQ(site.field("wodetail", 1, "emp1rate"), "21.5");
+  EXPECT_EQ(site.notifier.texts().back(), "Global change made: 1 estimate lines changed, 0 in use by another user.");
+  EXPECT_TRUE(site.session.logical("keepedit"));
+  EXPECT_FALSE(site.session.vars().has("eemp1"));  // the range variables are released
+  // The header's labour total is re-summed and left to the work order form's Save.
+  EXPECT_EQ(project.tables().get("project").get("allemptot").asDecimal(), Decimal(43));
+  EXPECT_EQ(site.field("project", 1, "allemptot"), "");
 }
 
 TEST_F(LineEditorTest, BothDialogsShowEveryControlWhole) {

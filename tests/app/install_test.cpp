@@ -29,12 +29,12 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   run.app().updateMenuStates();
 
   for (const char* on : {"projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb", "selcrew",
-                         "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
+                         "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl", "wocalc"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
   }
-  for (const char* off : {"roadwork", "selworko", "qfroad", "wocalc"})
+  for (const char* off : {"roadwork", "selworko", "qfroad"})
     EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));

@@ -179,11 +179,15 @@ RecalcResult recalculateTotals(runtime::Session& s) {
 
 std::string recalcNotice(const RecalcResult& r) {
   if (r.inUse == 0 && r.unfit == 0) return kTotalsRecalculated;
-  std::string text = std::string(kTotalsRecalculated) + " for " + std::to_string(r.recalculated) +
-                     " work orders; " + std::to_string(r.inUse) +
-                     " in use by another user were left as they were";
+  auto orders = [](int64_t n) { return std::to_string(n) + (n == 1 ? " work order" : " work orders"); };
+  auto was = [](int64_t n) { return n == 1 ? std::string(" was") : std::string(" were"); };
+  std::string text = std::string(kTotalsRecalculated) + " for " + orders(r.recalculated);
+  if (r.inUse)
+    text += "; " + orders(r.inUse) + was(r.inUse) + " in use by another user and left as" +
+            (r.inUse == 1 ? " it was" : " they were");
   if (r.unfit)
-    text += ", and " + std::to_string(r.unfit) + " were left as they were because a total does not fit its field";
+    text += "; " + orders(r.unfit) + was(r.unfit) + " left as" + (r.unfit == 1 ? " it was" : " they were") +
+            " because a total does not fit its field";
   return text + ".";
 }
 

@@ -178,7 +178,8 @@ std::string globalChangeNotice(const GlobalChangeResult& r) {
   if (!r.committed)
     return "The global change could not be saved: " + r.failure +
            ". The estimate lines stay as changed but unsaved; Save or Revert the work order.";
-  std::string text = "Global change made: " + std::to_string(r.changed) + " estimate lines changed, " +
+  auto lines = [](size_t n) { return std::to_string(n) + (n == 1 ? " estimate line" : " estimate lines"); };
+  std::string text = "Global change made: " + lines(size_t(r.changed)) + " changed, " +
                      std::to_string(r.inUse.size()) + " in use by another user.";
   if (!r.inUse.empty()) {
     text += " Left as they were: line record";

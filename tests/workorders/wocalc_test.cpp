@@ -80,8 +80,8 @@ TEST_F(Recalc, AHeaderHeldByAnotherUserIsSkippedAndCountedWhileTheOthersAreRight
   EXPECT_EQ(totalsOf(site, 3), (Totals{"20", "0", "3", "0"}));
   ASSERT_FALSE(site.notifier.texts().empty());
   EXPECT_EQ(site.notifier.texts().back(),
-            "Work Order Totals have been recalculated for 3 work orders; 1 in use by another user were left as "
-            "they were.");
+            "Work Order Totals have been recalculated for 3 work orders; 1 work order was in use by another user "
+            "and left as it was.");
 }
 
 TEST_F(Recalc, ATagThatNamesATotalIsKeptRightAndTheOtherTagsStillFindEveryHeader) {

@@ -190,7 +190,7 @@ TEST_F(LineEditorTest, TheHeaderPopupOpensTheGlobalChangeOverTheFormsTablesAndIt
   EXPECT_EQ(shownOnF5, "Popup selection is not available for this field");
   EXPECT_EQ(runtime::rtrim(site.field("wodetail", 1, "emp1")), "BOB");
   EXPECT_EQ(site.field("wodetail", 1, "emp1rate"), "21.5");
-  EXPECT_EQ(site.notifier.texts().back(), "Global change made: 1 estimate lines changed, 0 in use by another user.");
+  EXPECT_EQ(site.notifier.texts().back(), "Global change made: 1 estimate line changed, 0 in use by another user.");
   EXPECT_TRUE(site.session.logical("keepedit"));
   EXPECT_FALSE(site.session.vars().has("eemp1"));  // the range variables are released
   // The header's labour total is re-summed and left to the work order form's Save.

@@ -150,7 +150,10 @@ WodetaForm::WodetaForm(const runtime::FormEnv& env, const lookups::Lookups& look
     : LineDialog(env, wodetaDef(), lookups, parent) {
   tables().select("wodetail");
   auto leave = [this](const char* name, void (WodetaForm::*step)()) {
-    if (BoundTextBox* b = box(name)) new OnLeave(b, [this, step] { (this->*step)(); });
+    // Nothing more once a button has ended the dialog (a box left as the window goes).
+    if (BoundTextBox* b = box(name)) new OnLeave(b, [this, step] {
+        if (!finished()) (this->*step)();
+      });
   };
   leave("emp1", &WodetaForm::employeeLeft);
   leave("eq1", &WodetaForm::equipmentLeft);

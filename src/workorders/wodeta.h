@@ -44,6 +44,7 @@ class LineDialog : public formclasses::RptForm {
   // However the dialog closes: keepedit false unless finish() set it, then closing().
   void done(int r) override;
   virtual void closing() {}
+  bool finished() const { return finished_; }
   // After the lookup key's picker has written: the dialog's own redraw.
   virtual void afterLookup() { refreshControls(); }
 

@@ -16,6 +16,13 @@
 //   saverow  a form's save of a new estimate line, one row a commit: appendBlank, a replace of
 //            every field and tableUpdate on wodetail open shared under row buffering; against
 //            an INSERT of the row in a transaction of its own through a prepared statement.
+//   open     the work order form (the menu's) opened on one work order with its estimate page
+//            shown, for a work order near the start, the middle and the end of the tables
+//            (workorder_form.h); aim: under 50 ms whatever the size.
+//   saveline in that form, Edit, one line's hours changed and Save, BENCH_LINESAVES times
+//            (default 20).
+//   wocalc   Recalculate Work Order Totals over every header, against one UPDATE of every
+//            header from the grouped sums of its lines in SQLite.
 //
 // Lines come from BENCH_ROWS or the first argument (default 1,000,000; a tenth as many work
 // orders), saves from BENCH_SAVES or the second argument (default 10,000), and every workload
@@ -42,6 +49,7 @@
 #include <vector>
 
 #include "catalog_rows.h"
+#include "workorder_form.h"
 #include "data/catalog.h"
 #include "roadmaster.h"
 #include "xbase/cdx_index.h"
@@ -277,6 +285,30 @@ int run(int argc, char** argv, const std::string& dir) {
     ok = false;
   }
 
+  // The recalculation first, while both engines hold the same lines; then the form.
+  Best calcOurs, calcLite;
+  Checks calcMine{}, calcTheirs{};
+  for (uint32_t i = 0; i < reps; ++i) {
+    calcMine = calcOurs.add(inChild([&](Checks& c) { return recalcOurs(dir, &c[0], &c[1]); })).checks;
+    calcTheirs = calcLite.add(inChild([&](Checks& c) { return recalcSqlite(db, &c[0], &c[1]); })).checks;
+  }
+  const bool calcAgree = calcMine[0] == calcTheirs[0] && calcMine[1] == nOrders;
+  makeFormTables(dir);
+  const uint32_t nLineSaves = countFrom("BENCH_LINESAVES", 0, argv, 99, 20);
+  const int64_t probes[] = {1, int64_t(nOrders / 2) + 1, int64_t(nOrders)};
+  Best opened[3], lineSaves;
+  uint64_t shown[3] = {0, 0, 0};
+  for (uint32_t i = 0; i < reps; ++i)
+    for (int p = 0; p < 3; ++p)
+      shown[p] = opened[p].add(inChild([&](Checks& c) {
+        double secs = openWorkOrderOurs(dir, probes[p], &c[0]);
+        return secs;
+      })).checks[0];
+  uint64_t savedHours = 0;
+  for (uint32_t i = 0; i < reps; ++i)
+    savedHours = lineSaves.add(inChild([&](Checks& c) { return saveLineOurs(dir, probes[1], nLineSaves, &c[0]); }))
+                     .checks[0];
+
   std::printf("project: %u work orders, %zu fields, %zu tags; wodetail: %u lines, %zu fields, %zu"
               " tags; %u saves; best of %u runs each\n",
               nOrders, orders.def().fields.size(), orders.def().tags.size(), nLines,
@@ -300,9 +332,24 @@ int run(int argc, char** argv, const std::string& dir) {
   std::printf("aim join shared <= 1.5x exclusive   %s\n", shared.secs <= 1.5 * exclusive.secs ? "met" : "MISSED");
   std::printf("aim join    >= sqlite's speed   %s\n", lite.secs >= shared.secs ? "met" : "MISSED");
   std::printf("aim saverow >= sqlite's speed   %s\n", svLite.secs >= svOurs.secs ? "met" : "MISSED");
+  for (int p = 0; p < 3; ++p)
+    std::printf("open     work order %-8" PRId64 " %8.1f ms   (%" PRIu64 " lines shown, peak memory %.1f MB)\n",
+                probes[p], opened[p].secs * 1e3, shown[p], opened[p].peakMb);
+  line("saveline", "ours", lineSaves.secs, nLineSaves);
+  std::printf("        (last hours saved %.2f)\n", savedHours / 100.0);
+  line("wocalc", "ours", calcOurs.secs, nOrders);
+  line("wocalc", "sqlite", calcLite.secs, nOrders);
+  std::printf("wocalc totals %s: ours %" PRIu64 " cents over %" PRIu64 " headers, sqlite %" PRIu64
+              " cents over %" PRIu64 " headers\n",
+              calcAgree ? "agree" : "DIFFER", calcMine[0], calcMine[1], calcTheirs[0], calcTheirs[1]);
+  double slowest = 0;
+  for (const Best& b : opened) slowest = std::max(slowest, b.secs);
+  std::printf("aim open    < 50 ms             %s\n", slowest < 0.05 ? "met" : "MISSED");
+  std::printf("aim wocalc  >= sqlite's speed   %s\n", calcLite.secs >= calcOurs.secs ? "met" : "MISSED");
   ratioLine("join", shared, lite);
   ratioLine("saverow", svOurs, svLite);
-  return ok ? 0 : 1;
+  ratioLine("wocalc", calcOurs, calcLite);
+  return ok && calcAgree ? 0 : 1;
 }
 
 }  // namespace

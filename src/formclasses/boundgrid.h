@@ -47,6 +47,7 @@ class BoundGrid : public QTableView, public BoundControl {
   CursorTableModel& model() { return model_; }
   // Shows only the rows the test accepts (a grid linked to its parent's current row).
   void setRowTest(CursorTableModel::RowTest t);
+  void setRange(CursorTableModel::Range r) { model_.setRange(std::move(r)); }
   // The display position of the current cell's column (ActiveColumn), from 0; -1 when none.
   int activeColumn() const;
   // Re-reads the record source's rows (after rows were added, removed or re-ordered).

@@ -5,6 +5,7 @@
 
 #include "runtime/text.h"
 #include "xbase/error.h"
+#include "xbase/file.h"
 #include "xbase/pointer_guard.h"
 
 namespace formclasses {
@@ -67,8 +68,16 @@ std::vector<CursorTableModel::Found> CursorTableModel::walk(int64_t after, int c
   std::vector<Found> out;
   xbase::PointerGuard keep(*cursor_);
   bool placed = false;
+  const bool ranged = range_.key && cursor_->order() && xbase::lowerAscii(cursor_->orderName()) == range_.order;
   try {
-    if (after == 0) {
+    if (after == 0 && ranged) {
+      std::optional<xbase::Value> key = range_.key();
+      if (!key || !cursor_->seek(*key)) {
+        complete_ = true;
+        return out;
+      }
+      placed = true;
+    } else if (after == 0) {
       cursor_->goTop();
       placed = true;
     } else if (cursor_->go(after)) {
@@ -88,7 +97,12 @@ std::vector<CursorTableModel::Found> CursorTableModel::walk(int64_t after, int c
   while (!cursor_->eof() && int(out.size()) < count) {
     int64_t r = cursor_->recno();
     try {
-      if (!test_ || test_(*cursor_)) out.push_back({r, {}});
+      if (!test_ || test_(*cursor_)) {
+        out.push_back({r, {}});
+      } else if (ranged) {
+        complete_ = true;  // past the parent's rows
+        return out;
+      }
     } catch (const xbase::error& e) {
       out.push_back({r, e.what()});
     }

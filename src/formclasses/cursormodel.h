@@ -21,6 +21,7 @@
 #include <QAbstractTableModel>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,16 @@ class CursorTableModel : public QAbstractTableModel {
   const std::vector<Column>& columns() const { return columns_; }
   // Only rows the test accepts are shown (empty: every row of the cursor).
   void setRowTest(RowTest t) { test_ = std::move(t); }
+  // For a grid linked to a parent row whose rows stand together in an index order (the lines
+  // of one header in the order of the header's number): while the cursor is in `order`, the
+  // walk seeks `key()` instead of starting at the top and ends at the first row past those the
+  // test accepts, so it reads only the parent's rows whatever the size of the table. No key
+  // (nullopt) shows no rows.
+  struct Range {
+    std::string order;  // the tag's name, lower case
+    std::function<std::optional<xbase::Value>()> key;
+  };
+  void setRange(Range r) { range_ = std::move(r); }
 
   void reload();
   void refreshRows();
@@ -99,6 +110,7 @@ class CursorTableModel : public QAbstractTableModel {
   std::vector<Column> columns_;
   std::vector<int> fieldIndex_;
   RowTest test_;
+  Range range_;
   std::vector<int64_t> rows_;
   std::unordered_map<int64_t, int> rowOf_;          // record number -> row
   std::unordered_map<int64_t, std::string> walkProblems_;  // rows the walk could not read

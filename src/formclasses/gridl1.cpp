@@ -38,6 +38,12 @@ Gridl1::Gridl1(QWidget* parent) : BoundGrid("wodetail", lineColumns(), parent) {
     if (!header || header->eof()) return false;
     return row.get("recnum").asDecimal() == header->get("recnum").asDecimal();
   });
+  // The lines of one header stand together in the wodetail order of their number.
+  setRange({"recnum", [this]() -> std::optional<xbase::Value> {
+              xbase::Cursor* header = scope_ && scope_->data ? scope_->data->find("project") : nullptr;
+              if (!header || header->eof()) return std::nullopt;
+              return header->get("recnum");
+            }});
   menu_ = new QMenu(this);
   const char* items[] = {"Add Line", "Delete Line", "Duplicate Line", "Edit Line"};
   for (int i = 0; i < 4; ++i) {

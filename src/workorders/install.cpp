@@ -8,6 +8,9 @@
 #include "workorders/projprio.h"
 #include "workorders/projtype.h"
 #include "workorders/roadwork.h"
+#include "workorders/wocalc.h"
+#include "workorders/wodeta.h"
+#include "workorders/wodetc.h"
 #include "workorders/wopickers.h"
 #include "workorders/workpickers.h"
 
@@ -25,6 +28,12 @@ void install(runtime::Registry& registry) {
   addNumberAssigners(lookupSet);
   addProjectForms(registry);
   addRoadworkForm(registry);
+  registry.add("wocalc", [](runtime::Session& s) { wocalc(s); });
+  // The line dialogs work on their caller's data session (FormEnv::caller).
+  registry.addForm("wodeta", runtime::FormShow::Modal,
+                   [&lookupSet](const FormEnv& env) { return new WodetaForm(env, lookupSet); });
+  registry.addForm("wodetc", runtime::FormShow::Modal,
+                   [&lookupSet](const FormEnv& env) { return new WodetcForm(env, lookupSet); });
   registry.addForm("projtype", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new ProjTypeForm(env, lookupSet); });
   registry.addForm("projprio", runtime::FormShow::Child,

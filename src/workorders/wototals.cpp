@@ -32,13 +32,11 @@ std::string describe(const xbase::FieldDef& f) {
 }  // namespace
 
 LineTotals sumLines(std::span<const Row> lines) {
-  Decimal labour, equipment, material;
-  for (const Row& l : lines) {
-    labour += number(l, "emp1reg") * number(l, "emp1rate");
-    equipment += number(l, "eq1hrs") * number(l, "eq1cost");
-    material += number(l, "mat1qty") * number(l, "mat1cost");
-  }
-  return LineTotals{labour.round(2), equipment.round(2), material.round(2)};
+  LineSums sums;
+  for (const Row& l : lines)
+    sums.add(number(l, "emp1reg"), number(l, "emp1rate"), number(l, "eq1hrs"), number(l, "eq1cost"),
+             number(l, "mat1qty"), number(l, "mat1cost"));
+  return sums.totals();
 }
 
 Overhead overheadOf(const LineTotals& t, const Fractions& f) {

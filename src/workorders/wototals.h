@@ -53,6 +53,19 @@ struct HeaderTotals {
   std::optional<xbase::Decimal> replacev;
 };
 
+// The running sums of the rule for a pass that reads lines one at a time (the recalculation):
+// each line's parts are added unrounded, and totals() rounds each sum once.
+struct LineSums {
+  xbase::Decimal labour, equipment, material;
+  void add(const xbase::Decimal& hours, const xbase::Decimal& rate, const xbase::Decimal& eqHours,
+           const xbase::Decimal& eqRate, const xbase::Decimal& qty, const xbase::Decimal& cost) {
+    labour += hours * rate;
+    equipment += eqHours * eqRate;
+    material += qty * cost;
+  }
+  LineTotals totals() const { return LineTotals{labour.round(2), equipment.round(2), material.round(2)}; }
+};
+
 // The sums of the amounts of these lines, each rounded once (the caller passes the lines of one
 // header that are not marked deleted).
 LineTotals sumLines(std::span<const Row> lines);

@@ -30,12 +30,13 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   run.app().updateMenuStates();
 
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb",
-                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
+                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl",
+                         "wocalc"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
   }
-  for (const char* off : {"selworko", "qfroad", "wocalc"})
+  for (const char* off : {"selworko", "qfroad"})
     EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));

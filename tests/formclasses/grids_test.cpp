@@ -10,6 +10,7 @@
 #include "formclasses/gridl1.h"
 #include "formclasses/roaddet.h"
 #include "formtest.h"
+#include "runtime/order.h"
 #include "runtime/variables.h"
 #include "xbase/pointer_guard.h"
 
@@ -151,6 +152,32 @@ TEST_F(GridSite, EstimateGridShowsTheHeadersLinesAndRunsItsHookOnRefresh) {
   grid.reload();
   ASSERT_EQ(grid.model().rowCount(), 1);
   EXPECT_EQ(grid.model().data(grid.model().index(0, 0)).toString(), QStringLiteral("CD"));
+}
+
+TEST_F(GridSite, InTheNumberOrderTheEstimateGridReadsOnlyTheHeadersLinesPendingOnesIncluded) {
+  xbase::Cursor& lines = data->get("wodetail");
+  ASSERT_TRUE(runtime::setOrder(lines, "recnum"));
+  lines.appendBlank();  // a line added in the grid and not saved yet
+  lines.replace("recnum", num("7"));
+  lines.replace("emp1", text("GH"));
+  lines.goTop();
+  formclasses::Gridl1 grid;
+  grid.attach(&scope);
+  grid.refresh();
+  std::vector<std::string> shown;
+  for (int row = 0; row < grid.model().rowCount(); ++row)
+    shown.push_back(grid.model().data(grid.model().index(row, 0)).toString().toStdString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"AB", "EF", "GH"}));
+  EXPECT_TRUE(grid.model().complete());
+
+  data->get("project").go(2);
+  grid.reload();
+  ASSERT_EQ(grid.model().rowCount(), 1);
+  EXPECT_EQ(grid.model().data(grid.model().index(0, 0)).toString(), QStringLiteral("CD"));
+  // A header without lines shows none.
+  data->get("project").replace("recnum", num("9"));
+  grid.reload();
+  EXPECT_EQ(grid.model().rowCount(), 0);
 }
 
 TEST_F(GridSite, LookupNameIsTheFieldOfTheColumnAtTheActiveDisplayPosition) {

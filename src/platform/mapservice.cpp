@@ -105,7 +105,7 @@ std::optional<QByteArray> reverseGeocodeRequest(const QString& serviceUrl, const
   QByteArray body;
   bool tooLarge = false, timedOut = false;
   const auto take = [&] {
-    if (tooLarge) return;
+    if (tooLarge || !reply->isOpen()) return;
     body += reply->readAll();
     if (body.size() > limits.bytes) {
       tooLarge = true;

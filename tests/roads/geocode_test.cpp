@@ -2,16 +2,11 @@
 // serves recorded replies: the first formatted address fills the address and only the blank
 // road name and location; replies without a result, refused, too large or too slow change
 // nothing; nothing is shown on any path, and the key is in no log line.
-#include <QHostAddress>
 #include <QNetworkInterface>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QUrl>
-#include <QUrlQuery>
 #include <functional>
-#include <map>
 
 #include "common/formsite.h"
+#include "roads/fakemap.h"
 #include "roads/gpspage.h"
 #include "runtime/text.h"
 #include "xbase/cursor.h"
@@ -28,61 +23,9 @@ void keepMessage(QtMsgType, const QMessageLogContext& context, const QString& te
   logged.push_back(QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + text);
 }
 
-// The first result as the service sends it, then a second one that must not be read.
-QByteArray resultReply(const std::string& address) {
-  return QByteArray(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GeocodeResponse>\n <status>OK</status>\n <result>\n"
-             "  <type>street_address</type>\n  <formatted_address>") +
-         QByteArray::fromStdString(address) +
-         "</formatted_address>\n  <address_component>\n   <long_name>120</long_name>\n"
-         "   <type>street_number</type>\n  </address_component>\n </result>\n <result>\n"
-         "  <type>route</type>\n  <formatted_address>9 Second Result Rd, Elsewhere</formatted_address>\n"
-         " </result>\n</GeocodeResponse>\n";
-}
-
-// A map service on this machine: it keeps each request's address and answers as told.
-struct MapService {
-  enum class Answer { Reply, Silent, UntilClose };
-  QTcpServer server;
-  Answer answer = Answer::Reply;
-  int status = 200;
-  QByteArray body;
-  std::vector<QUrl> requests;
-
-  MapService() {
-    server.listen(QHostAddress::Any);
-    QObject::connect(&server, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = server.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { serve(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-  quint16 port() const { return server.serverPort(); }
-  void serve(QTcpSocket* socket) {
-    QByteArray& got = pendingOf(socket);
-    got += socket->readAll();
-    const qsizetype end = got.indexOf("\r\n\r\n");
-    if (end < 0) return;
-    const QList<QByteArray> requestLine = got.left(got.indexOf("\r\n")).split(' ');
-    got.clear();
-    if (requestLine.size() > 1) requests.push_back(QUrl(QString::fromLatin1(requestLine[1])));
-    if (answer == Answer::Silent) return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Forbidden") +
-                      "\r\nContent-Type: application/xml; charset=UTF-8\r\nConnection: close\r\n";
-    if (answer == Answer::Reply) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    socket->write(head + "\r\n" + body);
-    socket->disconnectFromHost();
-  }
-
- private:
-  QByteArray& pendingOf(QTcpSocket* socket) { return buffers_[socket]; }
-  std::map<QTcpSocket*, QByteArray> buffers_;  // what each connection has sent so far
-};
-
 struct Geocoding : ::testing::Test {
   formtest::Site site;
-  MapService map;
+  roadstest::MapService map;
   xbase::Cursor* rdmast = nullptr;
   QtMessageHandler previous = nullptr;
 
@@ -145,7 +88,7 @@ TEST_F(Geocoding, TheFirstAddressFillsOnlyBlankFields) {
     rdmast->replace("roadname", text(c.roadBefore));
     rdmast->replace(c.point == from ? "fromloc" : "toloc", text(c.locationBefore));
     map.requests.clear();
-    map.body = resultReply(c.reply);
+    map.body = roadstest::resultReply(c.reply);
     roads::reverseGeocode(site.session, *rdmast, c.point);
     const bool isFrom = c.point == from;
     EXPECT_EQ(field(isFrom ? "address" : "address2"), c.address);
@@ -201,18 +144,18 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
          map.body = "<GeocodeResponse><status>REQUEST_DENIED</status></GeocodeResponse>";
        },
        true, true},
-      {"over the size cap", [&] { map.body = resultReply("1 Big Rd, Town") + padding; }, true, true},
+      {"over the size cap", [&] { map.body = roadstest::resultReply("1 Big Rd, Town") + padding; }, true, true},
       {"over the size cap, no length",
        [&] {
-         map.answer = MapService::Answer::UntilClose;
-         map.body = resultReply("1 Big Rd, Town") + padding;
+         map.answer = roadstest::MapService::Answer::UntilClose;
+         map.body = roadstest::resultReply("1 Big Rd, Town") + padding;
        },
        true, true},
-      {"slow reply", [&] { map.answer = MapService::Answer::Silent; }, true, true},
+      {"slow reply", [&] { map.answer = roadstest::MapService::Answer::Silent; }, true, true},
       {"host unreachable", [&] { site.session.setText("cfmaphost", closedHost); }, false, true},
       {"plain http away from the loopback",
        [&] {
-         map.body = resultReply("1 Plain Rd, Town");
+         map.body = roadstest::resultReply("1 Plain Rd, Town");
          site.session.setText("cfmapurl", "http://" + (outside.isEmpty() ? std::string("192.0.2.1") : outside.toStdString()) +
                                               ":" + std::to_string(map.port()));
        },
@@ -220,7 +163,7 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    map.answer = MapService::Answer::Reply;
+    map.answer = roadstest::MapService::Answer::Reply;
     map.status = 200;
     map.requests.clear();
     site.session.setText("cfmaphost", local);

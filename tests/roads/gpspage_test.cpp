@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/formsite.h"
+#include "roads/fakemap.h"
 #include "roads/gpspage.h"
 #include "xbase/cursor.h"
 
@@ -110,6 +111,8 @@ struct FakeReceiver {
   }
 };
 
+std::string padded(std::string s, size_t width) { return s + std::string(width - s.size(), ' '); }
+
 struct GpsCapture : ::testing::Test {
   formtest::Site site;
   FakeReceiver gps;
@@ -174,6 +177,38 @@ TEST_F(GpsCapture, AFixIsWrittenWithTheDateAndRemarkIntoTheBuffer) {
   EXPECT_EQ(field("notes"), "Old note  ");
   EXPECT_EQ(field("latitude1"), "1.50000000");
   EXPECT_EQ(rdmast->get("indate").julian(), xbase::julianFromYmd(2026, 5, 1));
+}
+
+// A capture geocodes the point it has just stored; the geocoding buttons use the stored point
+// and leave the receiver, the inspection date and the notes alone.
+TEST_F(GpsCapture, ACaptureGeocodesThePointItStored) {
+  roadstest::MapService map;
+  map.body = roadstest::resultReply("120 Oak Hill Rd, Centerville, OH, USA");
+  const std::string local = "127.0.0.1:" + std::to_string(map.port());
+  site.session.setText("cfmaphost", local);
+  site.session.setText("cfmapurl", "http://" + local);
+  site.session.setText("cfmapkey", "AIzaSyTestKey-0123456789abcdefghijklmno");
+  gps.play({kRmcFix});
+  roads::retrieveGps(site.session, *rdmast, roads::GpsPoint::To);
+  ASSERT_EQ(map.requests.size(), 1u);
+  EXPECT_EQ(QUrlQuery(map.requests[0]).queryItemValue(QStringLiteral("latlng")), QStringLiteral("41.512345,-81.500000"));
+  EXPECT_EQ(field("address2"), padded("120 OAK HILL RD, CENTERVILLE, OH, USA", 100));
+  EXPECT_EQ(field("toloc"), padded("120 OAK HILL RD", 30));
+  EXPECT_EQ(field("address"), std::string(100, ' '));
+  EXPECT_EQ(field("roadname"), padded("OAK HILL RD", 32));  // the section's own is kept
+
+  rdmast->tableRevert();
+  site.notifier.clear();
+  rdmast->replace("latitude1", num("40.125"));
+  rdmast->replace("longitude1", num("-82.5025"));
+  roads::reverseGeocode(site.session, *rdmast, roads::GpsPoint::From);
+  ASSERT_EQ(map.requests.size(), 2u);
+  EXPECT_EQ(QUrlQuery(map.requests[1]).queryItemValue(QStringLiteral("latlng")), QStringLiteral("40.125000,-82.502500"));
+  EXPECT_EQ(field("fromloc"), padded("120 OAK HILL RD", 30));
+  EXPECT_EQ(field("notes"), "Old note  ");
+  EXPECT_EQ(rdmast->get("indate").julian(), xbase::julianFromYmd(2026, 5, 1));
+  EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{});
+  EXPECT_EQ(gps.openCount(), 1);
 }
 
 // What the receiver sends decides: only a checked sentence from a valid fix is written.

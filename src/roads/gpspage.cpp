@@ -59,12 +59,19 @@ std::optional<GpsDefaults> readDefaults(runtime::Session& s) {
   }
   try {
     auto table = xbase::Table::open(path, xbase::Table::Options{.readOnly = true});
+    const int portField = table->fieldIndex("portno"), speedField = table->fieldIndex("baudrate");
+    if (portField < 0 || speedField < 0) {
+      s.notifier().wait("The GPS receiver's port and speed table " + path + " lacks the field " +
+                            (portField < 0 ? "portno" : "baudrate") + " Check System Variables",
+                        runtime::WaitKind::UntilKey);
+      return std::nullopt;
+    }
     GpsDefaults d;
     for (uint32_t r = 1; r <= table->recordCount(); ++r) {
       const xbase::Table::Record rec = table->read(r);
       if (rec.deleted()) continue;
-      d.port = leadingNumber(table->get(rec, table->fieldIndex("portno")).str());
-      d.speed = leadingNumber(table->get(rec, table->fieldIndex("baudrate")).str());
+      d.port = leadingNumber(table->get(rec, portField).str());
+      d.speed = leadingNumber(table->get(rec, speedField).str());
       break;
     }
     return d;

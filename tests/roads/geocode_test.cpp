@@ -173,7 +173,7 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
     roads::reverseGeocode(site.session, *rdmast, roads::GpsPoint::From);
     EXPECT_EQ(field("address"), "OLD ADDRESS");
     EXPECT_FALSE(rdmast->hasPending());
-    EXPECT_EQ(map.requests.size(), c.requested ? 1u : 0u);
+    EXPECT_EQ(!map.requests.empty(), c.requested);  // (the client may send a GET again on a new connection)
     EXPECT_EQ(!logged.empty(), c.logs);
     for (const QString& line : logged) EXPECT_FALSE(line.contains(QLatin1String(kKey))) << line.toStdString();
   }

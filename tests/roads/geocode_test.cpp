@@ -53,7 +53,9 @@ struct Geocoding : ::testing::Test {
     for (const QString& line : logged) EXPECT_FALSE(line.contains(QLatin1String(kKey))) << line.toStdString();
     EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{});  // nothing shown on any path
   }
-  std::string field(const char* name) { return runtime::fromTable(runtime::rtrim(rdmast->get(name).str())).toStdString(); }
+  std::string field(const char* name) {
+    return runtime::fromTable(runtime::rtrim(rdmast->get(name).str())).toStdString();
+  }
   std::string sentLatlng(size_t i = 0) {
     return i < map.requests.size() ? QUrlQuery(map.requests[i]).queryItemValue(QStringLiteral("latlng")).toStdString()
                                    : std::string("(no request)");
@@ -78,7 +80,8 @@ TEST_F(Geocoding, TheFirstAddressFillsOnlyBlankFields) {
       {from, "Main St, Centerville, OH", "", "", "MAIN ST, CENTERVILLE, OH", "ST", "MAIN ST"},  // first word: number
       {to, "US-30, Mansfield, OH 44903, USA", "", "", "US-30, MANSFIELD, OH 44903, USA", "US-30", "US-30"},
       {from, "Centerville OH", "", "", "CENTERVILLE OH", "", ""},  // no comma: nothing to split
-      {from, "120 Oak Hill Rd, Centerville", "ELM ST", "5 ELM ST", "120 OAK HILL RD, CENTERVILLE", "ELM ST", "5 ELM ST"},
+      {from, "120 Oak Hill Rd, Centerville", "ELM ST", "5 ELM ST", "120 OAK HILL RD, CENTERVILLE", "ELM ST",
+       "5 ELM ST"},
       {from, longName, "", "", "120 " + std::string(96, 'X'), "", ""},  // cut to 100: no comma left
       {to, "12 Bäckerstraße, Köln", "", "", "12 BÄCKERSTRASSE, KÖLN", "BÄCKERSTRASSE", "12 BÄCKERSTRASSE"},
   };
@@ -156,8 +159,8 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
       {"plain http away from the loopback",
        [&] {
          map.body = roadstest::resultReply("1 Plain Rd, Town");
-         site.session.setText("cfmapurl", "http://" + (outside.isEmpty() ? std::string("192.0.2.1") : outside.toStdString()) +
-                                              ":" + std::to_string(map.port()));
+         const std::string away = outside.isEmpty() ? std::string("192.0.2.1") : outside.toStdString();
+         site.session.setText("cfmapurl", "http://" + away + ":" + std::to_string(map.port()));
        },
        false, true},
   };

@@ -191,7 +191,8 @@ TEST_F(GpsCapture, ACaptureGeocodesThePointItStored) {
   gps.play({kRmcFix});
   roads::retrieveGps(site.session, *rdmast, roads::GpsPoint::To);
   ASSERT_EQ(map.requests.size(), 1u);
-  EXPECT_EQ(QUrlQuery(map.requests[0]).queryItemValue(QStringLiteral("latlng")), QStringLiteral("41.512345,-81.500000"));
+  EXPECT_EQ(QUrlQuery(map.requests[0]).queryItemValue(QStringLiteral("latlng")),
+            QStringLiteral("41.512345,-81.500000"));
   EXPECT_EQ(field("address2"), padded("120 OAK HILL RD, CENTERVILLE, OH, USA", 100));
   EXPECT_EQ(field("toloc"), padded("120 OAK HILL RD", 30));
   EXPECT_EQ(field("address"), std::string(100, ' '));
@@ -203,7 +204,8 @@ TEST_F(GpsCapture, ACaptureGeocodesThePointItStored) {
   rdmast->replace("longitude1", num("-82.5025"));
   roads::reverseGeocode(site.session, *rdmast, roads::GpsPoint::From);
   ASSERT_EQ(map.requests.size(), 2u);
-  EXPECT_EQ(QUrlQuery(map.requests[1]).queryItemValue(QStringLiteral("latlng")), QStringLiteral("40.125000,-82.502500"));
+  EXPECT_EQ(QUrlQuery(map.requests[1]).queryItemValue(QStringLiteral("latlng")),
+            QStringLiteral("40.125000,-82.502500"));
   EXPECT_EQ(field("fromloc"), padded("120 OAK HILL RD", 30));
   EXPECT_EQ(field("notes"), "Old note  ");
   EXPECT_EQ(rdmast->get("indate").julian(), xbase::julianFromYmd(2026, 5, 1));

@@ -44,7 +44,7 @@ struct Geocoding : ::testing::Test {
     site.session.setText("cfmaphost", local);
     site.session.setText("cfmapurl", "http://" + local);
     site.session.setText("cfmapkey", kKey);
-    site.session.setNumber("cfmapwait", *xbase::Decimal::parse("0.5"));
+    site.session.setNumber("cfmapwait", *xbase::Decimal::parse("5"));
     logged.clear();
     previous = qInstallMessageHandler(keepMessage);
   }
@@ -154,7 +154,12 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
          map.body = roadstest::resultReply("1 Big Rd, Town") + padding;
        },
        true, true},
-      {"slow reply", [&] { map.answer = roadstest::MapService::Answer::Silent; }, true, true},
+      {"slow reply",
+       [&] {
+         map.answer = roadstest::MapService::Answer::Silent;
+         site.session.setNumber("cfmapwait", *xbase::Decimal::parse("0.4"));
+       },
+       true, true},
       {"host unreachable", [&] { site.session.setText("cfmaphost", closedHost); }, false, true},
       {"plain http away from the loopback",
        [&] {
@@ -171,6 +176,7 @@ TEST_F(Geocoding, RepliesWithoutAResultChangeNothing) {
     map.requests.clear();
     site.session.setText("cfmaphost", local);
     site.session.setText("cfmapurl", "http://" + local);
+    site.session.setNumber("cfmapwait", *xbase::Decimal::parse("5"));
     c.setUp();
     logged.clear();
     roads::reverseGeocode(site.session, *rdmast, roads::GpsPoint::From);

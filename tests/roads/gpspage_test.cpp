@@ -128,7 +128,7 @@ struct GpsCapture : ::testing::Test {
                            {"latitude1", num("1.5")}}});
     std::filesystem::create_symlink(gps.slaveName, site.dir / "gps3");
     site.session.setText("cfgpsdev", site.dir / "gps{n}");
-    site.session.setNumber("cfgpswait", *xbase::Decimal::parse("0.3"));
+    site.session.setNumber("cfgpswait", *xbase::Decimal::parse("2"));  // ample for a fix every 20 ms
     site.session.setDate("cfsysdate", workingDay);
     site.session.setText("cfmaphost", "127.0.0.1:1");  // nothing listens: the geocoding does nothing
     rdmast = &site.session.defaultData().open(site.path("rdmast"));
@@ -242,11 +242,13 @@ TEST_F(GpsCapture, OnlyAValidFixIsWritten) {
     std::filesystem::remove(site.dir / "gps3");
     std::filesystem::create_symlink(receiver.slaveName, site.dir / "gps3");
     receiver.play(c.lines);
+    const bool writes = std::string(c.latitude) != "1.50000000";
+    site.session.setNumber("cfgpswait", *xbase::Decimal::parse(writes ? "2" : "0.3"));  // waits it out
     site.notifier.clear();
     roads::retrieveGps(site.session, *rdmast, roads::GpsPoint::From);
     EXPECT_EQ(site.notifier.texts(), c.shown);
     EXPECT_EQ(field("latitude1"), c.latitude);
-    if (std::string(c.latitude) == "1.50000000") {
+    if (!writes) {
       EXPECT_FALSE(rdmast->hasPending());  // nothing at all written
     }
     EXPECT_EQ(receiver.openCount(), 1);

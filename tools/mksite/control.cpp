@@ -67,6 +67,12 @@ xbase::MemFile configuration(const Owner& o) {
   // Read by other modules and some lookups; blank of the width their readers expect.
   text("cfiemp", padded("", 5));
   text("cfbtitle", padded("", 15));
+
+  // The map service of the reverse geocoding: its public host (tested for reachability first),
+  // its scheme and host, and the site's key, blank until the site is given one.
+  text("cfmaphost", "maps.googleapis.com");
+  text("cfmapurl", "https://maps.googleapis.com");
+  text("cfmapkey", padded("", 39));
   return m;
 }
 

@@ -222,6 +222,7 @@ bool SignaForm::keyPress(QKeyEvent* e) {
 }
 
 void SignaForm::leaving(const std::string& field) {
+  if (ending_) return;  // the focus leaving a closing form changes nothing
   if (auto* box = dynamic_cast<formclasses::BoundControl*>(laid_.widget(field)); box && !box->store()) return;
   xbase::Cursor& s = sign();
   if (s.eof()) return;

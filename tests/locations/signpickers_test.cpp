@@ -11,6 +11,7 @@
 #include "common/peer.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "locations/signpickers.h"
 #include "lookups/pickerdialog.h"
 #include "lookups/targets.h"
@@ -117,6 +118,9 @@ TEST_F(SignPickers, EachListsTheActiveSignsInItsOwnOrder) {
       EXPECT_EQ(d.findChild<QLabel*>("lblSort")->text(), QStringLiteral("Sort Signs by:"));
       EXPECT_EQ(d.button(0)->text(), QStringLiteral("Add NEW Sign"));
       EXPECT_EQ(d.hintLabel()->text(), QStringLiteral("Right Mouse Click to Edit Exisiting Sign Master File Record"));
+      formtest::showActive(&d);
+      EXPECT_EQ(layoutcheck::problems(&d), std::vector<std::string>{});
+      layoutcheck::shot(std::string(c.picker) + " window", &d);
       QTest::keyClick(d.list(), Qt::Key_Escape);
     });
   }
@@ -133,6 +137,27 @@ TEST_F(SignPickers, EachListsTheActiveSignsInItsOwnOrder) {
                                             "Log Point", "Dir", "", "Road Section", "Comments"}));
   EXPECT_EQ(opened.back(), "getsignrt");
   EXPECT_EQ(get("rm3det.sign_no"), "");  // Esc and switching write nothing
+}
+
+// The route picker opens by route alone and its own button sorts by route and log point.
+TEST_F(SignPickers, TheRouteButtonSortsByLogPointWithinARoute) {
+  auto t = site.other("sign");
+  xbase::Table::Record r = t->blankRecord();
+  t->set(r, t->fieldIndex("sign_id"), text(id("11")));
+  t->set(r, t->fieldIndex("route_no"), text("R1"));
+  t->set(r, t->fieldIndex("log_point"), num("1"));
+  t->append(r);
+  t->close();
+  std::vector<std::string> opening, resorted;
+  open("getsignrt", "rm3det.sign_no", [&](lookups::PickerDialog& d) {
+    opening = column(d, 2);
+    QTest::mouseClick(d.sortButton(1), Qt::LeftButton);
+    resorted = column(d, 2);
+    QTest::keyClick(d.list(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(opening, (std::vector<std::string>{"3", "9", "11", "7"}));
+  EXPECT_EQ(resorted, (std::vector<std::string>{"3", "11", "9", "7"}));
+  EXPECT_EQ(opened, std::vector<std::string>{"getsignrt"});
 }
 
 // The choice table in its order: each name also passes a later test that would take it elsewhere.

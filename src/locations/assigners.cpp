@@ -196,6 +196,24 @@ bool getsnum2(const lookups::LookupContext& ctx, const runtime::LockRetry& retry
   return assignSignId(ctx, "sign2", retry);
 }
 
+std::optional<std::string> nextSignId(const lookups::LookupContext& ctx, xbase::Table& signs,
+                                      const runtime::LockRetry& retry) {
+  if (!ctx.session) return std::nullopt;
+  const int f = signs.fieldIndex("sign_id");
+  if (f < 0) return std::nullopt;
+  HeldNumbers held(&signs, "sign_id");
+  runtime::NextTextCounter counter{
+      .table = "signnum",
+      .field = "nextnum",
+      .targetWidth = std::min<size_t>(20, signs.field(f).length),
+      .used = std::ref(held),
+      .what = "sign identifier",
+  };
+  runtime::NextTextResult r = runtime::takeNextText(*ctx.session, counter, ctx.caption, retry);
+  if (!r.taken()) return std::nullopt;
+  return r.value;
+}
+
 std::optional<std::string> maintnum(const lookups::LookupContext& ctx, const runtime::LockRetry& retry) {
   if (!ctx.session) return std::nullopt;
   runtime::Session& s = *ctx.session;

@@ -31,6 +31,10 @@
 #include "lookups/lookups.h"
 #include "runtime/counters.h"
 
+namespace xbase {
+class Table;
+}
+
 namespace locations {
 
 bool culvass(const lookups::LookupContext& ctx, const runtime::LockRetry& retry = {});
@@ -40,6 +44,11 @@ bool signass2(const lookups::LookupContext& ctx, const runtime::LockRetry& retry
 bool invnoass(const lookups::LookupContext& ctx, const std::string& name, const runtime::LockRetry& retry = {});
 bool getsnum(const lookups::LookupContext& ctx, const runtime::LockRetry& retry = {});
 bool getsnum2(const lookups::LookupContext& ctx, const runtime::LockRetry& retry = {});
+
+// The next internal sign identifier, for a sign about to be added to `signs` (those it holds
+// passed over); nullopt when none could be taken, the user told. Nothing is written.
+std::optional<std::string> nextSignId(const lookups::LookupContext& ctx, xbase::Table& signs,
+                                      const runtime::LockRetry& retry = {});
 
 // The next sign maintenance identifier (right-aligned in 20 characters), passing over those the
 // maintenance table maint2 holds; nullopt when none could be taken, the user told (a row in use

@@ -4,6 +4,7 @@
 #include "locations/classpickers.h"
 #include "locations/poppaytp.h"
 #include "locations/sectionpickers.h"
+#include "locations/signpickers.h"
 #include "locations/townpickers.h"
 #include "locations/zuvbpop3.h"
 #include "locations/zuvlpop.h"
@@ -27,6 +28,11 @@ void install(runtime::Registry& registry) {
     set.addDispatcher(*d);
   addNumberAssigners(set);
   addLocationPickers(set);
+  addSignPickers(set);
+}
+
+void addSignPickers(lookups::Lookups& lookups) {
+  for (lookups::PickerDef& p : signPickers(lookups)) lookups.addPicker(std::move(p));
 }
 
 }  // namespace locations

@@ -18,4 +18,8 @@ void install(runtime::Registry& registry);
 // class and surface type pickers, by name.
 void addLocationPickers(lookups::Lookups& lookups);
 
+// The sign pickers (getsignid, getsignrd, getsignrt, getsignno, getsignmu), whose "Add NEW Sign"
+// and right click open the sign record form adsign registered in the same lookups.
+void addSignPickers(lookups::Lookups& lookups);
+
 }  // namespace locations

@@ -2,6 +2,7 @@
 
 #include "runtime/datapath.h"
 #include "runtime/order.h"
+#include "runtime/text.h"
 #include "lookups/pickerdialog.h"
 #include "runtime/notifier.h"
 #include "xbase/error.h"
@@ -114,7 +115,7 @@ void Lookups::openPicker(const std::string& first, const std::string& popfield, 
     view.goTop();
     data.select(alias);
 
-    PickerDialog dialog(*def, view, ctx.parent);
+    PickerDialog dialog(*def, view, ctx.parent, &ctx, runtime::rtrim(popfield));
     if (runDialog)
       runDialog(dialog);
     else
@@ -124,12 +125,22 @@ void Lookups::openPicker(const std::string& first, const std::string& popfield, 
         if (!view.eof()) applyChoice(*def, view, popfield, ctx);
         return;
       case PickerDialog::Result::Cancelled:
+      case PickerDialog::Result::Closed:
         return;
       case PickerDialog::Result::Switched:
         name = dialog.sibling();
         break;
     }
   }
+}
+
+bool Lookups::openForm(const std::string& name, const LookupContext& ctx) const {
+  auto it = forms_.find(name);
+  if (it == forms_.end()) return false;
+  // A copy: the form may register or replace entries while it is open.
+  Program open = it->second;
+  open(ctx, {});
+  return true;
 }
 
 }  // namespace lookups

@@ -24,6 +24,12 @@ class Lookups {
   void addPickerProgram(const std::string& name, Program p) { pickerPrograms_[name] = std::move(p); }
   void addAssigner(const std::string& name, Program p) { assigners_[name] = std::move(p); }
 
+  // A form a lookup opens over the caller's tables (the sign record form's adsign), modal over
+  // the context's window; openForm is false when none is registered under the name.
+  void addForm(const std::string& name, Program open) { forms_[name] = std::move(open); }
+  bool hasForm(const std::string& name) const { return forms_.count(name) != 0; }
+  bool openForm(const std::string& name, const LookupContext& ctx) const;
+
   const DispatcherDef* dispatcher(const std::string& name) const;
   const PickerDef* picker(const std::string& name) const;
   bool hasPicker(const std::string& name) const;
@@ -47,6 +53,7 @@ class Lookups {
   std::map<std::string, PickerDef> pickers_;
   std::map<std::string, Program> pickerPrograms_;
   std::map<std::string, Program> assigners_;
+  std::map<std::string, Program> forms_;
 };
 
 }  // namespace lookups

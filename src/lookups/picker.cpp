@@ -21,6 +21,13 @@ TargetRule storesStem(int position, std::string stem, bool endsAfter) {
   return r;
 }
 
+TargetRule stemTakes(int position, std::string stem, std::string valueField, bool intoField) {
+  TargetRule r = storesStem(position, std::move(stem));
+  r.valueField = std::move(valueField);
+  r.intoField = intoField;
+  return r;
+}
+
 CompanionEntry companionOf(std::string target, std::vector<Assignment> assignments) {
   CompanionEntry e;
   e.name = std::move(target);
@@ -45,9 +52,10 @@ bool guardHolds(const Assignment& a, const xbase::Value& source, const LookupCon
     case Guard::None: return true;
     case Guard::SourceNotBlank: return !blankValue(source);
     case Guard::SourcePositive: return source.isNumeric() && source.asDecimal() > xbase::Decimal();
-    case Guard::TargetBlank: {
+    case Guard::TargetBlank:
+    case Guard::TargetNotBlank: {
       std::optional<xbase::Value> now = readTarget(ctx, a.target);
-      return now && blankValue(*now);
+      return now && blankValue(*now) == (a.guard == Guard::TargetBlank);
     }
     case Guard::OwnerIs:
     case Guard::OwnerIsNot: {
@@ -76,12 +84,16 @@ void applyChoice(const PickerDef& def, const xbase::Cursor& row, const std::stri
   const xbase::Value key = rowValue(row, def.keyField);
   bool decided = false;
   for (const TargetRule& r : def.targets) {
+    const xbase::Value value = r.valueField.empty() ? key : rowValue(row, r.valueField);
     if (r.kind == TargetRule::Kind::Field) {
       if (name != r.name) continue;
-      writeField(ctx, r.name, key);
+      writeField(ctx, r.name, value);
     } else {
       if (!stemAt(name, r.position, r.stem, r.endsAfter)) continue;
-      storeVariable(ctx, name, key);
+      if (r.intoField)
+        writeField(ctx, name, value);
+      else
+        storeVariable(ctx, name, value);
       for (const auto& [var, field] : r.alsoStore) storeVariable(ctx, var, rowValue(row, field));
     }
     decided = true;

@@ -38,6 +38,10 @@ struct TargetRule {
   int position = 1;  // Stem
   std::string stem;
   bool endsAfter = false;  // the name ends right after the stem
+  // A stem whose target is written as the field it names rather than stored as a variable.
+  bool intoField = false;
+  // The row's field this rule hands on; empty: the picker's key field.
+  std::string valueField;
   // Further fields of the row stored into fixed variables (variable, field).
   std::vector<std::pair<std::string, std::string>> alsoStore;
 };
@@ -49,6 +53,7 @@ enum class Guard {
   SourceNotBlank,  // the row's text holds more than blanks
   SourcePositive,  // the row's number is greater than zero
   TargetBlank,     // the caller's field (or variable) is blank
+  TargetNotBlank,  // the caller's field (or variable) holds more than blanks
   OwnerIs,         // cfcompany (its first ownerChars characters, 0 = all) equals ownerText
   OwnerIsNot,
 };
@@ -66,6 +71,14 @@ struct CompanionEntry {
   int position = 0;  // > 0: keyed by a stem instead
   std::string stem;
   std::vector<Assignment> assignments;
+};
+
+// A further button of a picker window, run over the view on its highlighted row with the
+// caller's context and the target. True: the picker closes (nothing further is written).
+struct PickerButton {
+  std::string name;  // object name
+  QString caption;
+  std::function<bool(xbase::Cursor& view, const LookupContext& ctx, const std::string& target)> run;
 };
 
 // A sort button: re-sorts in place by `order`, or switches to the sibling picker `sibling`.
@@ -93,6 +106,12 @@ struct PickerDef {
   std::vector<CompanionEntry> companions;
   QString sortLabel;  // "Sort by:"; empty without sort buttons
   std::vector<SortButton> sortButtons;
+  // Further buttons under the list, and a line of guidance under them.
+  std::vector<PickerButton> buttons;
+  QString hint;
+  // A right click on the list, run over the view on the highlighted row; the picker stays open
+  // and draws its list again.
+  std::function<void(xbase::Cursor& view, const LookupContext& ctx, const std::string& target)> rightClick;
   // Special behaviour after the companion step.
   std::function<void(const xbase::Cursor& row, const LookupContext& ctx, const std::string& target)> afterChoice;
 };
@@ -100,6 +119,8 @@ struct PickerDef {
 // Rule builders.
 TargetRule writesField(std::string aliasField);
 TargetRule storesStem(int position, std::string stem, bool endsAfter = false);
+// A stem whose target receives the row's `valueField` as a field (intoField) or a variable.
+TargetRule stemTakes(int position, std::string stem, std::string valueField, bool intoField);
 CompanionEntry companionOf(std::string target, std::vector<Assignment> assignments);
 
 // The target step and the companion step for the row the view stands on.

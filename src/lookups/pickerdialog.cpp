@@ -14,8 +14,9 @@
 
 namespace lookups {
 
-PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* parent)
-    : QDialog(parent), def_(def), view_(view) {
+PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* parent, const LookupContext* ctx,
+                           std::string target)
+    : QDialog(parent), def_(def), view_(view), ctx_(ctx), target_(std::move(target)) {
   setObjectName(QString::fromStdString(def.name));
   setWindowTitle(def.caption);
   setModal(true);
@@ -63,7 +64,55 @@ PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* p
     row->addStretch(1);
     layout->addLayout(row);
   }
+  if (!def.buttons.empty()) {
+    auto* row = new QHBoxLayout;
+    for (const PickerButton& b : def.buttons) {
+      auto* button = new QPushButton(b.caption, this);
+      button->setObjectName(QString::fromStdString(b.name));
+      button->setAutoDefault(false);
+      further_.push_back(button);
+      row->addWidget(button);
+      connect(button, &QPushButton::clicked, this, [this, &b] { runButton(b); });
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+  }
+  if (!def.hint.isEmpty()) {
+    hint_ = new QLabel(def.hint, this);
+    hint_->setObjectName(QStringLiteral("lblHint"));
+    layout->addWidget(hint_);
+  }
+  if (def.rightClick) {
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this] { rightClicked(); });
+  }
   resize(640, 420);
+}
+
+void PickerDialog::runButton(const PickerButton& b) {
+  if (!ctx_ || !b.run) return;
+  if (b.run(view_, *ctx_, target_)) {
+    result_ = Result::Closed;
+    accept();
+    return;
+  }
+  redraw();
+}
+
+void PickerDialog::rightClicked() {
+  // An empty list has no row to act on.
+  if (!ctx_ || model_->rowCount() == 0 || !list_->currentIndex().isValid() || view_.eof()) return;
+  def_.rightClick(view_, *ctx_, target_);
+  redraw();
+}
+
+void PickerDialog::redraw() {
+  const int64_t at = view_.eof() ? 0 : view_.recno();
+  model_->reload();
+  int row = 0;
+  for (int i = 0; at != 0 && i < model_->rowCount(); ++i)
+    if (model_->recnoAt(i) == at) row = i;
+  if (model_->rowCount() > 0) list_->setCurrentIndex(model_->index(row, 0));
 }
 
 void PickerDialog::choose(int row) {

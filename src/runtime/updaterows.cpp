@@ -73,7 +73,7 @@ void failed(runtime::Notifier& n, const std::string& title, const std::string& m
 }  // namespace
 
 bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title,
-                const SaveUnits& units) {
+                const SaveUnits& units, const std::vector<std::string>& only) {
   const int selected = data.selectedArea();
   struct Restore {
     xbase::DataSession& d;
@@ -82,7 +82,14 @@ bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std
   } restore{data, selected};
 
   std::vector<xbase::Cursor*> tables;
+  auto named = [&only](const std::string& alias) {
+    if (only.empty()) return true;
+    for (const std::string& o : only)
+      if (xbase::lowerAscii(o) == xbase::lowerAscii(alias)) return true;
+    return false;
+  };
   for (const std::string& a : data.aliases()) {
+    if (!named(a)) continue;
     xbase::Cursor& c = data.get(a);
     if (c.buffering() != xbase::Buffering::None && c.hasPending()) tables.push_back(&c);
   }

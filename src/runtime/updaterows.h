@@ -21,6 +21,9 @@
 // `units` names tables that belong together (a work order's header and its lines): when the user
 // answers No for one of them, the others of its unit are not written either this time; their
 // changes stay pending, so one is never saved without the other.
+//
+// `only`, when not empty, names the tables this save is for (a modal form that shares its
+// caller's tables commits its own and leaves the caller's pending for the caller to save).
 #pragma once
 
 #include <string>
@@ -47,6 +50,6 @@ std::string commitFailureMessage(const xbase::CommitFailure& f);
 // area is the same afterwards.
 using SaveUnits = std::vector<std::vector<std::string>>;
 bool updateRows(xbase::DataSession& data, runtime::Notifier& notifier, const std::string& title,
-                const SaveUnits& units = {});
+                const SaveUnits& units = {}, const std::vector<std::string>& only = {});
 
 }  // namespace runtime

@@ -44,6 +44,10 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   // The forms' lookup keys reach every dispatcher by its name.
   for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
+  // The sign pickers open the sign record form of the road inventory by its name.
+  for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
+    EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
+  EXPECT_TRUE(r.part<lookups::Lookups>().hasForm("adsign"));
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

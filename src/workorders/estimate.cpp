@@ -1,5 +1,7 @@
 #include "workorders/estimate.h"
 
+#include "workorders/lineprice.h"
+
 #include "runtime/order.h"
 #include "runtime/text.h"
 #include "runtime/variables.h"
@@ -14,44 +16,6 @@ using xbase::Decimal;
 using xbase::Value;
 
 namespace {
-
-// A lookup by a key of one of the cursor's tags: the row found, with the cursor's order and
-// pointer as they were. Keys are given at the tag's full width, so a seek finds only equal keys;
-// a prefix lookup (the inventory item without a location) finds the first row whose key begins
-// with the key, as SEEK does with SET EXACT OFF.
-class Seeker {
- public:
-  Seeker(xbase::DataSession& data, const char* alias, const char* tag)
-      : data_(data), c_(data.find(alias)), tag_(tag) {}
-  std::optional<Row> find(const std::string& key, bool prefix = false) {
-    if (!c_) return std::nullopt;
-    xbase::PointerGuard keep(*c_);
-    const std::string before = c_->orderName();
-    const bool same = xbase::lowerAscii(before) == tag_;
-    std::optional<Row> out;
-    const bool exact = data_.settings().exact;
-    data_.settings().exact = exact && !prefix;
-    try {
-      if ((same || runtime::setOrder(*c_, tag_)) && c_->seek(Value::character(key))) out = c_->scatter(false);
-    } catch (...) {
-      data_.settings().exact = exact;
-      throw;
-    }
-    data_.settings().exact = exact;
-    if (!same) runtime::setOrder(*c_, before);
-    return out;
-  }
-
- private:
-  xbase::DataSession& data_;
-  xbase::Cursor* c_;
-  std::string tag_;
-};
-
-size_t widthOf(xbase::Cursor* c, const char* field) {
-  const int i = c ? c->fieldIndex(field) : -1;
-  return i < 0 ? 0 : c->table().field(i).length;
-}
 
 bool sameText(const std::string& a, const std::string& b) { return runtime::rtrim(a) == runtime::rtrim(b); }
 
@@ -93,11 +57,6 @@ Repricing repriceLines(xbase::DataSession& data, const Decimal& recnum) {
   if (!lines) return out;
   xbase::Cursor* costs = data.find("mtable");
   if (costs) costs->clearFilter();
-  Seeker rates(data, "dwsfmast", "initial");
-  Seeker table(data, "mtable", "cdplus");
-  Seeker vehicles(data, "vehicle", "inv_no");
-  Seeker stock(data, "raw", "rtag");
-
   std::vector<int64_t> rows;
   {
     xbase::PointerGuard keep(*lines);
@@ -118,37 +77,17 @@ Repricing repriceLines(xbase::DataSession& data, const Decimal& recnum) {
     if (!lines->go(r)) continue;
     std::vector<std::pair<const char*, Value>> puts;
     const std::string emp = lines->get("emp1").str();
-    if (!runtime::alltrim(emp).empty()) {
-      if (auto e = rates.find(runtime::padTo(runtime::rtrim(emp), widthOf(data.find("dwsfmast"), "initial01"))))
-        puts.emplace_back("emp1rate", (*e)["rate01"]);
-    }
+    if (!runtime::alltrim(emp).empty())
+      if (auto rate = employeeRate(data, emp)) puts.emplace_back("emp1rate", Value::number(*rate));
     const std::string eq = lines->get("eq1").str();
-    if (!runtime::alltrim(eq).empty()) {
-      if (auto c = table.find("E" + runtime::padTo(eq, 18))) {
-        puts.emplace_back("eq1cost", (*c)["unit"]);
-      } else {
-        // The vehicle number is the code without its trailing blanks, at the number's width.
-        const std::string code = runtime::rtrim(eq);
-        const size_t width = widthOf(data.find("vehicle"), "inv_no");
-        if (code.size() <= width)
-          if (auto v = vehicles.find(runtime::padTo(code, width))) puts.emplace_back("eq1cost", (*v)["rental"]);
-      }
-    }
+    if (!runtime::alltrim(eq).empty())
+      if (auto rate = equipmentRate(data, eq)) puts.emplace_back("eq1cost", Value::number(*rate));
     const std::string mat = lines->get("mat1").str();
     if (!runtime::alltrim(mat).empty()) {
-      if (auto c = table.find("M" + runtime::padTo(mat, 18))) {
-        puts.emplace_back("mat1cost", (*c)["unit"]);
-        puts.emplace_back("unittype", (*c)["unittype"]);
-      } else {
-        const std::string loc = lines->get("mat1loc").str();
-        const bool anyLocation = runtime::alltrim(loc).empty();
-        std::string key = runtime::padTo(mat, 18);
-        if (!anyLocation) key += runtime::padTo(loc, 10);
-        if (auto i = stock.find(key, anyLocation)) {
-          puts.emplace_back("mat1cost", (*i)["acost"]);
-          puts.emplace_back("mat1loc", (*i)["loc"]);
-          puts.emplace_back("unittype", (*i)["units"]);
-        }
+      if (auto price = materialPrice(data, mat, lines->get("mat1loc").str(), true)) {
+        puts.emplace_back("mat1cost", Value::number(price->cost));
+        if (price->location) puts.emplace_back("mat1loc", Value::character(*price->location));
+        puts.emplace_back("unittype", Value::character(price->unittype));
       }
     }
     bool changed = false;

@@ -15,11 +15,10 @@ using xbase::Cursor;
 using xbase::Decimal;
 using xbase::Value;
 
-// Runs `found` on the row of `alias` whose key in `tag` equals `key` (or on the first row that
-// `accept` takes, from the first key at or after `key`, when `accept` is given); false when
-// there is none.
+// Runs `found` on the row of `alias` whose key in `tag` equals `key` (as the session's EXACT
+// setting compares); false when there is none.
 bool onRow(xbase::DataSession& data, const char* alias, const char* tag, const std::string& key,
-           const std::function<void(Cursor&)>& found, const std::function<bool(const Cursor&)>& accept = {}) {
+           const std::function<void(Cursor&)>& found) {
   Cursor* c = data.find(alias);
   if (!c) return false;
   xbase::PointerGuard keep(*c);
@@ -27,11 +26,7 @@ bool onRow(xbase::DataSession& data, const char* alias, const char* tag, const s
   bool hit = false;
   try {
     if (runtime::setOrder(*c, tag)) {
-      if (accept) {
-        hit = c->locate([&](const Cursor& row) { return accept(row); });
-      } else {
-        hit = c->seek(Value::character(key));
-      }
+      hit = c->seek(Value::character(key));
       if (hit) found(*c);
     }
   } catch (const xbase::error&) {
@@ -95,10 +90,22 @@ std::optional<MaterialPrice> materialPrice(xbase::DataSession& data, const std::
     p.location = textOf(c, "loc");
   };
   bool found;
-  if (loc.empty() && firstLocationWhenBlank)
-    found = onRow(data, "raw", "rtag", {}, take, [&](const Cursor& c) { return trimmed(textOf(c, "tagnum")) == item; });
-  else
+  if (loc.empty() && firstLocationWhenBlank) {
+    // The item's first location: the first key that begins with the item, as SEEK finds it with
+    // SET EXACT OFF.
+    bool& exact = data.settings().exact;
+    const bool was = exact;
+    exact = false;
+    try {
+      found = onRow(data, "raw", "rtag", runtime::padTo(item, 18), take);
+    } catch (...) {
+      exact = was;
+      throw;
+    }
+    exact = was;
+  } else {
     found = onRow(data, "raw", "rtag", runtime::padTo(item, 18) + runtime::padTo(loc, 10), take);
+  }
   if (!found) return std::nullopt;
   return p;
 }

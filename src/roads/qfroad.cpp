@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -92,6 +93,7 @@ QfRoad::QfRoad(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWi
     refreshPages();
   });
 
+  arrangeSectionPage();
   placeGrid();
   placeGpsButtons();
   for (const char* name : kRightClickLookups)
@@ -108,6 +110,9 @@ QfRoad::QfRoad(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWi
     });
   });
 
+  for (int i = 1; i <= pageCount(); ++i)
+    if (QLayout* l = page(i)->layout()) l->invalidate();
+  qfframe1->updateGeometry();
   if (layout()) layout()->invalidate();
   resize(formclasses::openingSize(this));
   Resizable2.remember();
@@ -117,6 +122,32 @@ QfRoad::QfRoad(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWi
 
 BoundTextBox* QfRoad::box(const std::string& name) const {
   return dynamic_cast<BoundTextBox*>(laidOut().widget(name));
+}
+
+// The Road Section page's frames in three columns, the notes under them all, so that the
+// window fits a screen.
+void QfRoad::arrangeSectionPage() {
+  QWidget* first = page(1);
+  auto* grid = first ? qobject_cast<QGridLayout*>(first->layout()) : nullptr;
+  if (!grid) return;
+  const std::pair<const char*, std::pair<int, int>> frames[] = {
+      {"fraLocation", {0, 0}}, {"fraFromTo", {1, 0}}, {"fraMeasures", {0, 3}}, {"fraInspection", {1, 3}},
+      {"fraCondition", {0, 6}}};
+  for (const auto& [name, at] : frames) {
+    QWidget* frame = laidOut().widget(name);
+    if (!frame) continue;
+    grid->removeWidget(frame);
+    grid->addWidget(frame, at.first, at.second, 1, 3, Qt::AlignTop);
+  }
+  QWidget* notes = laidOut().widget("notes");
+  QLabel* caption = laidOut().caption("notes");
+  if (notes && caption) {
+    grid->removeWidget(notes);
+    grid->removeWidget(caption);
+    grid->addWidget(caption, 2, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(notes, 2, 1, 1, 8);
+  }
+  for (int row = 0; row < grid->rowCount(); ++row) grid->setRowStretch(row, row == 2 ? 1 : 0);
 }
 
 // The history grid goes under the section's fields on the History page and takes the room.
@@ -151,7 +182,15 @@ void QfRoad::placeGpsButtons() {
   const char* captions[] = {"Retrieve GPS FROM Location", "Retrieve GPS TO Location", "Retrieve FROM Location",
                             "Retrieve TO Location"};
   const char* names[] = {"cmdGpsFrom", "cmdGpsTo", "cmdAddrFrom", "cmdAddrTo"};
+  // The record number and the buttons on one line under the coordinates.
   auto* row = new QHBoxLayout;
+  int at = grid->rowCount();
+  if (QWidget* number = laidOut().widget("recnum3"); number && grid->indexOf(number) >= 0) {
+    int col = 0, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(number), &at, &col, &rs, &cs);
+    grid->removeWidget(number);
+    row->addWidget(number);
+  }
   for (int i = 0; i < 4; ++i) {
     auto* b = new QPushButton(QString::fromUtf8(captions[i]), p);
     b->setObjectName(QString::fromUtf8(names[i]));
@@ -161,7 +200,7 @@ void QfRoad::placeGpsButtons() {
     row->addWidget(b);
   }
   row->addStretch(1);
-  grid->addLayout(row, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+  grid->addLayout(row, at, 0, 1, std::max(1, grid->columnCount()));
 }
 
 void QfRoad::refreshPages() {

@@ -70,6 +70,7 @@ class QfRoad : public formclasses::QfFrame {
   xbase::Cursor& road() { return tables().get("rdmast"); }
   xbase::Cursor& history() { return tables().get("rdhist"); }
   formclasses::BoundTextBox* box(const std::string& name) const;
+  void arrangeSectionPage();
   void placeGrid();
   void placeGpsButtons();
   void pageChanged(int index);

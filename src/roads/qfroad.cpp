@@ -72,8 +72,10 @@ QfRoad::QfRoad(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWi
   };
   hooks.browse = [this] {
     tables().select("rdmast");
-    buttons()->browseAction();
     xbase::Cursor& r = road();
+    const int64_t before = r.recno();
+    buttons()->browseAction();
+    if (!r.eof() && r.recno() == before) return;  // left with Esc, or on the same section
     if (r.eof()) {
       r.clearFilter();
       buttons()->clickAdd();

@@ -3,6 +3,7 @@
 // the lookup keys and their guards, the truck percentage, the history grid's kept layout and
 // the GPS buttons' modes.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/peer.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "lookups/lookups.h"
@@ -193,6 +195,41 @@ TEST_F(QfRoadTest, DuplicateTakesANewNumberAndLeavesTheHistoryWithTheSection) {
   EXPECT_EQ(runtime::rtrim(site.field("rdmast", 3, "route")), "R58");
   EXPECT_EQ(site.field("rdmast", 3, "recnum"), "121");
   EXPECT_EQ(road().recno(), 1);
+
+  // A right click on the page outside its controls offers the entry; on the GPS page nothing.
+  QContextMenuEvent onPage(QContextMenuEvent::Mouse, QPoint(2, 2), f.page(1)->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(f.page(1), &onPage);
+  EXPECT_TRUE(f.sectionPopup()->isVisible());
+  f.sectionPopup()->hide();
+  f.qfframe1->setCurrentIndex(2);
+  QContextMenuEvent onGps(QContextMenuEvent::Mouse, QPoint(2, 2), f.page(3)->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(f.page(3), &onGps);
+  EXPECT_FALSE(f.sectionPopup()->isVisible());
+}
+
+// A duplicate whose save cannot lock the edited section loses nothing: the edit and the copy
+// stay pending and the form stays editing, for another Save or a Revert.
+TEST_F(QfRoadTest, DuplicateThatCannotBeSavedKeepsEverythingPending) {
+  QfRoad& f = open({section("57", "R57")});
+  click(f.buttons()->editButton());
+  type("route", QStringLiteral("R58"));
+  {
+    testpeer::Peer holder([&] {
+      auto t = site.other("rdmast");
+      if (!t->lockRecord(1)) throw std::runtime_error("lock");
+      return t;
+    });
+    ASSERT_TRUE(holder.ok());
+    f.sectionPopup()->actions()[0]->trigger();
+    EXPECT_TRUE(f.editing());
+    EXPECT_FALSE(site.notifier.shown.empty());  // the save said why
+    EXPECT_EQ(site.other("rdmast")->recordCount(), 1u);
+  }
+  click(f.buttons()->addButton());  // Save, now that the section is free
+  EXPECT_FALSE(f.editing());
+  ASSERT_EQ(site.other("rdmast")->recordCount(), 2u);
+  EXPECT_EQ(runtime::rtrim(site.field("rdmast", 1, "route")), "R58");
+  EXPECT_EQ(site.field("rdmast", 2, "recnum"), "120");
 }
 
 // Each form keeps its own data session: Revert in one leaves another form's edits pending.
@@ -227,7 +264,7 @@ TEST_F(QfRoadTest, LookupKeysAndTheirGuards) {
   EXPECT_TRUE(site.notifier.shown.empty());
 
   click(f.buttons()->editButton());
-  QTest::keyClick(box("route"), Qt::Key_F5);
+  QTest::mouseClick(box("route"), Qt::RightButton);  // a right click types the lookup key
   box("class")->setFocus();
   QTest::keyClick(box("class"), Qt::Key_F6);  // F11: the project code
   EXPECT_EQ(picked, std::vector<std::string>({"getroute rdmast.route", "getrm3cd rdmast.class"}));

@@ -330,6 +330,18 @@ TEST_F(QfRoadTest, HistoryLayoutKeptInRoadGrid) {
   form->qfframe1->setCurrentIndex(1);
   EXPECT_EQ(form->historyGrid()->horizontalHeader()->visualIndex(2), 0);
   EXPECT_EQ(form->historyGrid()->horizontalHeader()->sectionSize(5), 333);
+
+  // A damaged file: said once, the designed layout, and a good file written on leaving.
+  form.reset();
+  testutil::writeFile(mem, "not a memory variable file");
+  form = std::make_unique<QfRoad>(site.env(), lookupSet);
+  site.notifier.clear();
+  form->qfframe1->setCurrentIndex(1);
+  ASSERT_EQ(site.notifier.texts().size(), 1u);
+  EXPECT_EQ(site.notifier.texts()[0].rfind("ROADGRID.MEM cannot be read; the designed column layout is used.", 0), 0u);
+  EXPECT_EQ(form->historyGrid()->horizontalHeader()->visualIndex(2), 2);
+  form->qfframe1->setCurrentIndex(0);
+  EXPECT_EQ(xbase::MemFile::load(mem).find("rdgridO3")->value.asDecimal(), Decimal(3));
 }
 
 TEST_F(QfRoadTest, GpsButtonsOnlyWhileEditingAndWindowShowsWhole) {

@@ -25,7 +25,9 @@ RoadDet::RoadDet(QWidget* parent) : BoundGrid("rdhist", historyColumns(), parent
   setRowTest([this](const xbase::Cursor& row) {
     xbase::Cursor* road = scope_ && scope_->data ? scope_->data->find("rdmast") : nullptr;
     if (!road || road->eof()) return false;
-    return row.get("recnum").asDecimal() == road->get("recnum").asDecimal();
+    // A section not yet numbered has no history: rows filed under 0 belong to no section.
+    const xbase::Decimal n = road->get("recnum").asDecimal();
+    return n > xbase::Decimal(0) && row.get("recnum").asDecimal() == n;
   });
   menu_ = new QMenu(this);
   const char* items[] = {"Add History Record", "Remove History Record", "Duplicate History Record"};

@@ -1,8 +1,8 @@
 // roaddet: the road history grid. It shows the rdhist rows of the current rdmast road section
-// (rdhist.recnum equal to rdmast.recnum) in six columns over date, adt, accident, inspector,
-// project and comments, whose order and widths the road master form keeps between runs. Its
-// shortcut menu has three items; each calls the form's GridPop with its number: 1 adds a
-// history row, 2 removes the current row, 3 duplicates it.
+// (rdhist.recnum equal to rdmast.recnum; none while that is 0) in six columns over date, adt,
+// accident, inspector, project and comments, whose order and widths the road master form keeps
+// between runs. Its shortcut menu has three items; each calls the form's GridPop with its
+// number: 1 adds a history row, 2 removes the current row, 3 duplicates it.
 #pragma once
 
 #include <functional>

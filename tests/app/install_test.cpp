@@ -2,6 +2,7 @@
 // and the menu bars of what they define come on.
 #include <QMdiArea>
 
+#include "data/catalog.h"
 #include "locations/install.h"
 #include "lookups/lookups.h"
 #include "reports/install.h"
@@ -29,20 +30,21 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   ASSERT_EQ(run.start(), shell::StartOutcome::Running);
   run.app().updateMenuStates();
 
-  for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb",
-                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl",
-                         "wocalc"}) {
+  for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
+                         "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
+                         "selfiles", "updzuvl", "wocalc"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
   }
-  for (const char* off : {"selworko", "qfroad"})
+  for (const char* off : {"selworko"})
     EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
-  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp"})
+  for (const char* d :
+       {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2", "poproadi"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
   // The sign pickers open the sign record form of the road inventory by its name.
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
@@ -56,6 +58,17 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   ASSERT_EQ(run.notifier.messages().size(), 1u);
   EXPECT_NE(run.notifier.messages()[0].text.find("rdclass.dbf"), std::string::npos) << run.notifier.messages()[0].text;
   EXPECT_EQ(run.app().mainWindow().mdi()->subWindowList().size(), before);
+
+  // The road master and drive-by inspection forms open from their bars over the site's tables.
+  for (const char* t : {"rdmast", "rdhist"})
+    xbase::Table::create(site.data() + "/" + t + ".dbf", data::findTable(t)->fields)->close();
+  run.notifier.clear();
+  for (const char* doc : {"qfroad", "roadinsp"}) {
+    const int open = run.app().mainWindow().mdi()->subWindowList().size();
+    run.app().action(std::string("doc:") + doc)->trigger();
+    EXPECT_EQ(run.app().mainWindow().mdi()->subWindowList().size(), open + 1) << doc;
+  }
+  EXPECT_TRUE(run.notifier.messages().empty()) << ::testing::PrintToString(run.notifier.texts());
 }
 
 }  // namespace

@@ -395,8 +395,21 @@ TEST_F(MasterForms, OpenWithEveryFieldAndButtonWhole) {
   for (const char* t : {"town", "moptab", "mtable", "dwsfmast", "rm3crew"}) site.table(t);
   layoutcheck::expectWhole("qftown", [&] { return std::make_unique<roads::TownForm>(site.env(), lookups); });
   layoutcheck::expectWhole("qfmoptab", [&] { return std::make_unique<roads::WorkCodeForm>(site.env(), lookups); });
-  layoutcheck::expectWhole("mtable", [&] { return std::make_unique<roads::CostTableForm>(site.env(), lookups); });
-  layoutcheck::expectWhole("dwsfmast", [&] { return std::make_unique<roads::EmployeeRatesForm>(site.env(), lookups); });
+  // The forms of several pages, on each page.
+  const auto onPage = [](std::unique_ptr<QWidget> form, int page) {
+    form->findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentIndex(page);
+    return form;
+  };
+  for (int page : {0, 1}) {
+    layoutcheck::expectWhole("mtable page " + std::to_string(page + 1), [&] {
+      return onPage(std::make_unique<roads::CostTableForm>(site.env(), lookups), page);
+    });
+  }
+  for (int page : {0, 1, 2}) {
+    layoutcheck::expectWhole("dwsfmast page " + std::to_string(page + 1), [&] {
+      return onPage(std::make_unique<roads::EmployeeRatesForm>(site.env(), lookups), page);
+    });
+  }
   layoutcheck::expectWhole("rm3crew", [&] { return std::make_unique<roads::CrewForm>(site.env(), lookups); });
 }
 

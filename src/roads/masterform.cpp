@@ -124,6 +124,7 @@ BrowseClose MasterForm::runScreen(bool& opened) {
     return BrowseClose::Cancelled;
   }
   opened = true;
+  w->setAttribute(Qt::WA_DeleteOnClose, false);  // this side owns it until its outcome is read
   std::unique_ptr<QWidget> owned(w);
   if (auto* d = qobject_cast<QDialog*>(w)) {
     d->exec();

@@ -1,5 +1,7 @@
 #include "roads/qfmoptab.h"
 
+#include <QMdiSubWindow>
+
 #include "formclasses/savedfilters.h"
 #include "lookups/lookupkey.h"
 #include "roads/fielddefs.h"
@@ -67,7 +69,9 @@ WorkCodeForm::WorkCodeForm(const runtime::FormEnv& env, const lookups::Lookups& 
 }
 
 void WorkCodeForm::activate() {
-  if (QWidget* w = window(); w->isMaximized()) w->showNormal();
+  // Its normal size, whatever maxk.fxp says: its own window, or the sub-window it stands in.
+  QWidget* frame = isWindow() ? static_cast<QWidget*>(this) : qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (frame && frame->isMaximized()) frame->showNormal();
   tables().settings().exact = true;
   const auto* filters = session().registry().findPart<formclasses::SavedFilters>();
   if (filters && filters->reapply) filters->reapply(session(), tables(), "moptab");

@@ -309,6 +309,13 @@ TEST_F(MasterForms, WorkCodeFormReopensInItsLastOrderAndFilter) {
   EXPECT_EQ(c.orderName(), "");
   EXPECT_FALSE(c.hasFilter());
   EXPECT_EQ(c.recno(), at);  // the pointer does not move
+
+  // With maxk.fxp the form still comes back at its normal size.
+  testutil::writeFile(site.dir.path() + "/maxk.fxp", "");
+  form.showMaximized();
+  formtest::showActive(&other);
+  formtest::showActive(&form);
+  EXPECT_FALSE(form.isMaximized());
 }
 
 TEST_F(MasterForms, WorkCodeSecondLookupServesOnlyTheCustomCodes) {

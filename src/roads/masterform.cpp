@@ -36,10 +36,13 @@ class LeaveCheck : public QObject {
     if (formclasses::BoundControl* c = formclasses::boundControlOf(w)) c->store();
     const bool ok = check_();
     running_ = false;
+    form_->noteCheck(w, ok);
     if (!ok) {
+      // Back into the control, unless a later leave has passed it meanwhile.
       QPointer<QWidget> back(w);
-      QTimer::singleShot(0, w, [back] {
-        if (back) back->setFocus(Qt::OtherFocusReason);
+      MasterForm* form = form_;
+      QTimer::singleShot(0, w, [back, form] {
+        if (back && form->refused(back)) back->setFocus(Qt::OtherFocusReason);
       });
     }
     return false;
@@ -76,6 +79,8 @@ MasterForm::MasterForm(const runtime::FormEnv& env, formclasses::FormDef def, co
     frame_->setObjectName(QStringLiteral("pages"));
   }
   build(std::move(def));
+  // A save waits while a field's check has refused what it holds.
+  buttons()->hooks().storeControls = [this] { return storeControls() && refused_.empty(); };
   setLookupRunner([this](const formclasses::LookupBehaviour& b) {
     lookups::lookupKey(*this, lookups_, {b.dispatcher, b.ignoreWhileBrowsing, b.textBoxOnly}, editing());
   });
@@ -85,7 +90,15 @@ QLineEdit* MasterForm::box(const std::string& name) const { return laidOut().get
 
 xbase::Cursor& MasterForm::main() { return tables().get(definition().mainAlias); }
 
+void MasterForm::noteCheck(QWidget* control, bool passed) {
+  if (passed)
+    refused_.erase(control);
+  else
+    refused_.insert(control);
+}
+
 void MasterForm::positioncursor() {
+  refused_.clear();  // a new row, or the row again after Revert
   if (QWidget* w = first_.empty() ? nullptr : control(first_)) {
     // A field on another page: that page first.
     if (frame_)

@@ -17,6 +17,7 @@
 
 #include <QTabWidget>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "formclasses/qfform.h"
@@ -51,8 +52,11 @@ class MasterForm : public formclasses::QfForm {
   void setFirstField(std::string name) { first_ = std::move(name); }
   void positioncursor() override;
 
-  // Runs `check` when the user leaves the control (see above).
+  // Runs `check` when the user leaves the control (see above). Save waits while a check has
+  // refused what its control holds (until it passes, or Add, Edit or Revert starts again).
   void onLeave(const std::string& field, std::function<bool()> check);
+  void noteCheck(QWidget* control, bool passed);
+  bool refused(QWidget* control) const { return refused_.count(control) != 0; }
 
   // The Browse button opens the browse screen `screen` (see above).
   void browseWith(std::string screen);
@@ -69,6 +73,7 @@ class MasterForm : public formclasses::QfForm {
   const lookups::Lookups& lookups_;
   QTabWidget* frame_ = nullptr;
   std::string first_;
+  std::set<QWidget*> refused_;
   std::string screen_;
 };
 

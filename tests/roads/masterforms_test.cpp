@@ -190,6 +190,9 @@ TEST_F(EmployeeForm, IdentifierHeldElsewhereIsRefusedWhateverTheFilter) {
   QTest::keyClick(id, Qt::Key_Tab);  // left unchanged: refused again
   QApplication::processEvents();
   EXPECT_EQ(texts().size(), 2u);
+  click(form.buttons()->addButton());  // Save waits for another identifier
+  EXPECT_TRUE(form.editing());
+  EXPECT_EQ(site.field("dwsfmast", 2, "initial01"), "BBB  ");
   retype(id, QStringLiteral("DDD"));
   EXPECT_NE(QApplication::focusWidget(), id);
   click(form.buttons()->addButton());

@@ -30,7 +30,8 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   run.app().updateMenuStates();
 
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "selwotyp", "selwopri", "selmoptb",
-                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl"}) {
+                         "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel", "selfiles", "updzuvl",
+                         "qftown", "qfmoptab", "mtable", "dwsfmast", "rm3crew"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
@@ -41,7 +42,8 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
-  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp"})
+  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poptown", "poptownr",
+                        "popmop2"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
 
   // A form whose table the site lacks says which, through the application.

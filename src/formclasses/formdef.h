@@ -54,6 +54,7 @@ struct FieldDef {
   bool readOnly = false;         // shown only, and skipped by Tab
   int chars = 0;                 // width in characters; 0: from the mask, else the field's width
   QStringList choices;           // the drop-down list of a combo box (stored as shown)
+  QStringList stored;            // what each choice stores, when not the text shown
   QString after;                 // a description after the control
   ButtonDef beside;              // a button beside the control (empty name: none)
   std::string name;              // object name; empty: the source's field or variable

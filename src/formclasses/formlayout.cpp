@@ -103,7 +103,8 @@ QWidget* FormLayout::makeControl(QWidget* parent, const FieldDef& f) {
       QComboBox* box;
       if (bind) {
         std::vector<BoundComboBox::Item> items;
-        for (const QString& c : f.choices) items.push_back({c, c.toStdString()});
+        for (qsizetype i = 0; i < f.choices.size(); ++i)
+          items.push_back({f.choices[i], (i < f.stored.size() ? f.stored[i] : f.choices[i]).toStdString()});
         box = core_->bind(new BoundComboBox(f.source, std::move(items), parent));
       } else {
         box = new QComboBox(parent);

@@ -1,10 +1,15 @@
 #include "roads/install.h"
 
 #include "lookups/lookups.h"
+#include "roads/dwsfmast.h"
+#include "roads/mtable.h"
 #include "roads/poproad.h"
+#include "roads/qfmoptab.h"
 #include "roads/qfroad.h"
+#include "roads/qftown.h"
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
+#include "roads/rm3crew.h"
 #include "roads/roadinsp.h"
 #include "roads/signa.h"
 #include "runtime/registry.h"
@@ -26,6 +31,19 @@ void install(runtime::Registry& registry) {
   // The sign record form, opened by the sign pickers over their view of the sign table.
   lookupSet.addForm("adsign",
                     [&lookupSet](const lookups::LookupContext& ctx, const std::string&) { adsign(ctx, lookupSet); });
+  // The township, work code, cost table, employee rates and crew forms, with their dispatchers.
+  for (const lookups::DispatcherDef* d : {&townDispatcher(), &townCustomerDispatcher(), &workCodeSecondDispatcher()})
+    lookupSet.addDispatcher(*d);
+  registry.addForm("qftown", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new TownForm(env, lookupSet); });
+  registry.addForm("qfmoptab", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new WorkCodeForm(env, lookupSet); });
+  registry.addForm("mtable", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new CostTableForm(env, lookupSet); });
+  registry.addForm("dwsfmast", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new EmployeeRatesForm(env, lookupSet); });
+  registry.addForm("rm3crew", runtime::FormShow::Child,
+                   [&lookupSet](const FormEnv& env) { return new CrewForm(env, lookupSet); });
 }
 
 }  // namespace roads

@@ -32,7 +32,8 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
 
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
                          "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
-                         "selfiles", "updzuvl", "wocalc"}) {
+                         "selfiles", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
+                         "rm3crew"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
@@ -43,8 +44,8 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
-  for (const char* d :
-       {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2", "poproadi"})
+  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2",
+                        "poproadi", "poptown", "poptownr", "popmop2"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
   // The sign pickers open the sign record form of the road inventory by its name.
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})

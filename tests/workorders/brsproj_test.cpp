@@ -267,6 +267,7 @@ TEST_F(Browse, AnEditInTheBrowseWaitsForTheLockedSave) {
     QTest::keyClicks(w->list(), "R");
     QTest::keyClicks(cellEditor(w), "9");
     QTest::keyClick(cellEditor(w), Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits a cell on Return through a queued call
     QTest::keyClick(w->list(), Qt::Key_Escape);
   });
   QTest::mouseClick(form->cmdcont, Qt::LeftButton);
@@ -301,6 +302,7 @@ TEST_F(Browse, AWrongValueTypedInTheBrowseIsTold) {
     QTest::keyClicks(w->list(), "1");
     QTest::keyClicks(cellEditor(w), "3/45/2024");
     QTest::keyClick(cellEditor(w), Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits a cell on Return through a queued call
     QTest::keyClick(w->list(), Qt::Key_Escape);
   });
   QTest::mouseClick(form->cmdcont, Qt::LeftButton);

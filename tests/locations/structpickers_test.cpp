@@ -282,6 +282,7 @@ TEST_F(Structures, PickerWindowShowsItsControlsWhole) {
   ASSERT_NE(def, nullptr);
   xbase::Cursor& view = data.open(site.path("culvert"), "culvert2");
   runtime::setOrder(view, def->order);
+  view.setFilter([&](const xbase::Cursor& row) { return def->filter(row, ctx); });
   view.goTop();
   layoutcheck::expectWhole("getculrd", [&] { return std::make_unique<lookups::PickerDialog>(*def, view); });
 }

@@ -83,6 +83,7 @@ bool fillFromLegend(const lookups::LookupContext& ctx, LegendCode which) {
   } catch (const xbase::error& e) {
     if (e.code() != xbase::errc::not_found) throw;
     ctx.session->notifier().wait(kLegendMissing, runtime::WaitKind::UntilKey);
+    data.select("sign2");
     return false;
   }
   const char* field = which == LegendCode::Main ? "legend" : which == LegendCode::Second ? "mutcd2" : "mutcd3";

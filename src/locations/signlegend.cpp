@@ -101,11 +101,16 @@ bool fillFromLegend(const lookups::LookupContext& ctx, LegendCode which) {
       if (d.used("sign2")) d.select("sign2");
     }
   } close{data, alias};
-  runtime::setOrder(legends, "slgnd");
+  const bool ordered = runtime::setOrder(legends, "slgnd");
   const int key = legends.fieldIndex("legend");
   if (key < 0) return false;
-  if (!legends.locate([&](const xbase::Cursor& row) { return runtime::rtrim(row.get(key).str()) == code; }))
-    return false;
+  // The code padded to the field's width finds only an equal code, never a longer one.
+  const size_t width = legends.table().field(key).length;
+  const bool found =
+      ordered && code.size() <= width
+          ? legends.seek(xbase::Value::character(code + std::string(width - code.size(), ' ')))
+          : legends.locate([&](const xbase::Cursor& row) { return runtime::rtrim(row.get(key).str()) == code; });
+  if (!found || runtime::rtrim(legends.get(key).str()) != code) return false;
   // The fill of getsleg for the same code: its companion step alone.
   lookups::PickerDef fill;
   fill.fallback = lookups::DefaultWrite::Nothing;

@@ -13,7 +13,7 @@ namespace {
 
 using lookups::Guard;
 
-// The work records a structure picker fills, in the order of the slots below.
+// The work records a structure picker fills; each copy names its field in them in this order.
 constexpr std::array<const char*, 5> kRecords = {"project", "rm3head", "rm3det", "rm3time", "zlog"};
 enum : unsigned { Rm3head = 1u << 1, Rm3det = 1u << 2, Rm3time = 1u << 3 };
 

@@ -537,6 +537,10 @@ void addPickerTables(std::vector<TableDef>& out) {
   TableDef rrcp = requisitionLine("rrcp", false, "Requisition receipt lines.");
   rrcp.fields.push_back(C("catagory", 3));
   rrcp.fields.push_back(C("loc2", 10));
+  // A received sign's attributes, which the sign attribute pickers fill (widths as raw's).
+  for (const auto& [f, w] : {std::pair<const char*, int>{"signtype", 30}, {"mattype", 40}, {"leg_color", 15},
+                             {"back_color", 15}, {"manuf", 40}})
+    rrcp.fields.push_back(C(f, w));
   out.push_back(std::move(rrcp));
 
   out.push_back(TableDef{

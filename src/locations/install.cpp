@@ -4,7 +4,10 @@
 #include "locations/classpickers.h"
 #include "locations/poppaytp.h"
 #include "locations/sectionpickers.h"
+#include "locations/signattr.h"
+#include "locations/signlegend.h"
 #include "locations/signpickers.h"
+#include "locations/structpickers.h"
 #include "locations/townpickers.h"
 #include "locations/zuvbpop3.h"
 #include "locations/zuvlpop.h"
@@ -19,6 +22,10 @@ namespace locations {
 void addLocationPickers(lookups::Lookups& lookups) {
   for (auto* pickers : {&roadSectionPickers, &furtherSectionPickers, &townshipPickers, &roadCodePickers})
     for (lookups::PickerDef& p : (*pickers)()) lookups.addPicker(std::move(p));
+  // Culverts, bridges and guardrails; the sign legends and the sign attributes.
+  for (auto* pickers : {&culvertPickers, &bridgePickers, &guardrailPickers, &signAttributePickers})
+    for (lookups::PickerDef& p : (*pickers)()) lookups.addPicker(std::move(p));
+  addSignLegendLookups(lookups);
 }
 
 void install(runtime::Registry& registry) {

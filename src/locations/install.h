@@ -15,7 +15,8 @@ namespace locations {
 void install(runtime::Registry& registry);
 
 // The road section, snow route, subdivision, location, township, mail route, customer, road
-// class and surface type pickers, by name.
+// class and surface type pickers, the culvert, bridge and guardrail pickers, the sign legend
+// lookups and the sign attribute pickers, by name.
 void addLocationPickers(lookups::Lookups& lookups);
 
 // The sign pickers (getsignid, getsignrd, getsignrt, getsignno, getsignmu), whose "Add NEW Sign"

@@ -157,6 +157,7 @@ void CdxIndex::openFile(bool create) {
 // The lock and the cache
 
 void CdxIndex::lockIndex() {
+  ++epoch_;
   if (file_->lock(kLockOffset, 1, true) || (releaseHoldsHere() && file_->lock(kLockOffset, 1, true))) {
     locked_ = true;
     return;
@@ -181,6 +182,7 @@ void CdxIndex::lockIndex() {
 void CdxIndex::unlockIndex() {
   if (locked_) file_->unlock(kLockOffset, 1);
   locked_ = false;
+  ++epoch_;
   if (batchHeld_) {
     std::lock_guard<std::mutex> g(holdersMutex);
     holders.erase(std::remove_if(holders.begin(), holders.end(),
@@ -240,6 +242,7 @@ void CdxIndex::enter() {
         repairIfNeeded();
         file_->unlock(kLockOffset, 1);
         locked_ = false;
+        ++epoch_;
       }
       journalChecked_ = true;
       refresh();
@@ -247,6 +250,7 @@ void CdxIndex::enter() {
   } catch (...) {
     if (locked_) file_->unlock(kLockOffset, 1);
     locked_ = false;
+    ++epoch_;
     depth_ = 0;
     throw;
   }
@@ -309,6 +313,13 @@ void CdxIndex::leave(bool failed) {
     return;
   }
   unlock();
+}
+
+std::optional<uint64_t> CdxIndex::steadyEpoch() const {
+  if (table_.exclusive()) return epoch_ + generations_;
+  if (batchHeld_ && locked_ && depth_ == 0 && std::chrono::steady_clock::now() - batchSince_ < batchSpan)
+    return epoch_ + generations_;
+  return std::nullopt;
 }
 
 void CdxIndex::refresh() {
@@ -897,6 +908,7 @@ void CdxIndex::rebuildFile() {
 }
 
 void CdxIndex::tableRebuilt() {
+  ++epoch_;
   if (file_) reindex();
 }
 

@@ -12,6 +12,7 @@
 // all.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -253,11 +254,24 @@ class Cursor {
   std::string filterText_;
   Predicate locate_;
 
+  // A relation remembers where it last put its child, so that a parent row with the same key
+  // leaves the child where it is: while the child has not moved since, has no filter and no
+  // pending rows, and its table's rows are steady (CdxIndex::steadyEpoch) since the row was read.
   struct Relation {
     Cursor* child;
     KeyFunction key;
+    bool placed = false;
+    Value lastKey;
+    uint64_t childMoves = 0;
+    uint64_t epoch = 0;
+    const KeyOrder* order = nullptr;
+    bool deleted = false;  // SET DELETED as it was then
   };
   std::vector<Relation> relations_;
+  bool childStillPlaced(const Relation& rel, const Value& key) const;
+  void notePlaced(Relation& rel, Value key) const;
+  std::optional<uint64_t> steadyEpoch() const;
+  uint64_t moves_ = 0;  // every load and every change of position, filter or order
 
   // Memos of the current committed row as first read since it was loaded.
   mutable std::vector<MemoRead> seenMemos_;
@@ -285,7 +299,10 @@ class Cursor {
   // locked read still goes to the disk.
   std::string ahead_;
   uint32_t aheadFirst_ = 0, aheadCount_ = 0;
+  std::chrono::steady_clock::time_point aheadUntil_;
+  uint64_t aheadChanges_ = 0;  // the table's changes() when the block was read
   uint32_t lastLoaded_ = 0;
+  bool aheadServes(uint32_t recno) const;
   void dropReadAhead() { aheadCount_ = 0; }
 };
 

@@ -569,9 +569,19 @@ void CdxIndex::chooseDirectField(Tag& t) {
 // Tags
 
 CdxIndex::Tag* CdxIndex::lookup(std::string_view name) {
-  std::string u = upperAscii(name);
+  // Tag names are stored upper case; the name asked for may be in any case (no copy made:
+  // every seek and step of an order looks its tag up by name).
+  auto same = [&](const std::string& stored) {
+    if (stored.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (stored[i] != c) return false;
+    }
+    return true;
+  };
   for (auto& t : tags_)
-    if (t->info.name == u) return t.get();
+    if (same(t->info.name)) return t.get();
   return nullptr;
 }
 

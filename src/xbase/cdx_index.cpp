@@ -410,6 +410,14 @@ void CdxIndex::writeBack() {
   modified_ = false;
 }
 
+void CdxIndex::trimWithinHold() {
+  if (!file_ || cachedBytes() <= cacheLimit()) return;
+  const size_t limit = cacheLimit(), target = limit - limit / 4;
+  if (trimClean(target)) return;
+  writeBack();
+  trimClean(target);
+}
+
 void CdxIndex::flush() {
   if (!file_ || !modified_) return;
   Scope s(*this);

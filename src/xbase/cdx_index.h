@@ -153,6 +153,12 @@ class CdxIndex : public RowListener {
   static size_t cacheLimit();
   size_t cachedBytes() const;
 
+  // Between the steps of a long change under one hold (the runs of rows a commit appends):
+  // when the cache is over its limit, the least recently used pages are forgotten, changed
+  // ones written first. What is written is part of the change, so a failure after it leaves
+  // the tags to be rebuilt, as the undo of a commit does.
+  void trimWithinHold();
+
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
   // The table's rows are about to change without the index hearing of it, and reindex() follows

@@ -366,9 +366,32 @@ bool Cursor::continueLocate() {
 // ---------------------------------------------------------------------------------------------
 // Relations
 
-void Cursor::setRelation(Cursor& child, KeyFunction key) {
-  relations_.push_back(Relation{&child, std::move(key)});
+void Cursor::setRelation(Cursor& child, KeyFunction key) { setRelation(child, std::move(key), {}); }
+
+void Cursor::setRelation(Cursor& child, KeyFunction key, const std::vector<int>& keyFields) {
+  Relation rel{&child, std::move(key)};
+  for (int f : keyFields) {
+    const FieldDef& d = table_->field(f);
+    if (d.nullable() || std::string_view("CNFDLI").find(d.type) == std::string_view::npos) {
+      rel.keyBytes.clear();  // a field whose bytes do not tell its value: evaluated every time
+      break;
+    }
+    rel.keyBytes.emplace_back(d.offset, d.length);
+  }
+  relations_.push_back(std::move(rel));
   afterMove();
+}
+
+const char* Cursor::rowBytes() const {
+  const Pending* p = current_ != 0 ? pendingFor(current_) : nullptr;
+  return p ? p->image.data() : row_.bytes.data();
+}
+
+std::string Cursor::keyBytesOf(const Relation& rel) const {
+  std::string out;
+  const char* row = rowBytes();
+  for (auto [offset, length] : rel.keyBytes) out.append(row + offset, length);
+  return out;
 }
 
 void Cursor::clearRelations() { relations_.clear(); }
@@ -386,15 +409,16 @@ std::optional<uint64_t> Cursor::steadyEpoch() const {
   return e;
 }
 
-bool Cursor::childStillPlaced(const Relation& rel, const Value& key) const {
+// `key` null: the key is the last one (the parent's key fields hold the same bytes).
+bool Cursor::childStillPlaced(const Relation& rel, const Value* key) const {
   const Cursor& c = *rel.child;
   if (!rel.placed || c.moves_ != rel.childMoves || c.order_.get() != rel.order || c.filter_ ||
       !c.pending_.empty() || c.settings_->deleted != rel.deleted)
     return false;
   // The same key: equal values of one type (a double's bits, since -0 and 0 compare equal).
-  if (!(key == rel.lastKey)) return false;
-  if (key.type() == Value::Type::Double) {
-    double a = key.asDouble(), b = rel.lastKey.asDouble();
+  if (key && !(*key == rel.lastKey)) return false;
+  if (key && key->type() == Value::Type::Double) {
+    double a = key->asDouble(), b = rel.lastKey.asDouble();
     if (std::memcmp(&a, &b, sizeof a) != 0) return false;
   }
   std::optional<uint64_t> epoch = c.steadyEpoch();
@@ -411,11 +435,25 @@ void Cursor::notePlaced(Relation& rel, Value key) const {
   rel.epoch = *epoch;
   rel.order = c.order_.get();
   rel.deleted = c.settings_->deleted;
+  if (!rel.keyBytes.empty()) rel.lastBytes = keyBytesOf(rel);
 }
 
 void Cursor::afterMove() {
   for (auto& rel : relations_) {
     Cursor& c = *rel.child;
+    if (current_ != 0 && rel.placed && c.order_ && !rel.keyBytes.empty() && childStillPlaced(rel, nullptr)) {
+      const char* row = rowBytes();
+      size_t at = 0;
+      bool same = true;
+      for (auto [offset, length] : rel.keyBytes) {
+        same = same && std::memcmp(row + offset, rel.lastBytes.data() + at, length) == 0;
+        at += length;
+      }
+      if (same) {
+        c.afterMove();
+        continue;
+      }
+    }
     Value key = current_ == 0 ? Value() : rel.key(*this);
     if (current_ == 0 || key.isNull()) {
       rel.placed = false;
@@ -440,7 +478,7 @@ void Cursor::afterMove() {
     }
     // The parent's next row with the key of the one before (the lines of one work order): the
     // child is already on its row, read since nothing could change it.
-    if (childStillPlaced(rel, key)) {
+    if (childStillPlaced(rel, &key)) {
       c.afterMove();
       continue;
     }

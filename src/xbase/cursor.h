@@ -113,6 +113,10 @@ class Cursor {
   // the parent's key value (trailing blanks ignored), or at its EOF with blank fields.
   using KeyFunction = std::function<Value(const Cursor& parent)>;
   void setRelation(Cursor& child, KeyFunction key);
+  // The same, for a key that depends on nothing but these fields of the parent's row (fixed
+  // width, not nullable: C N F D L I): a row whose bytes in them are those of the row before
+  // has the key of the row before, found without evaluating it. Other fields are ignored.
+  void setRelation(Cursor& child, KeyFunction key, const std::vector<int>& keyFields);
   void clearRelations();
   void dropRelationsTo(const Cursor& child);
 
@@ -266,9 +270,13 @@ class Cursor {
     uint64_t epoch = 0;
     const KeyOrder* order = nullptr;
     bool deleted = false;  // SET DELETED as it was then
+    std::vector<std::pair<uint32_t, uint16_t>> keyBytes;  // offset and length in the parent's row
+    std::string lastBytes;  // the parent's bytes there when the key was last worked out
   };
+  const char* rowBytes() const;  // the current row as this session sees it (pending included)
+  std::string keyBytesOf(const Relation& rel) const;
   std::vector<Relation> relations_;
-  bool childStillPlaced(const Relation& rel, const Value& key) const;
+  bool childStillPlaced(const Relation& rel, const Value* key) const;
   void notePlaced(Relation& rel, Value key) const;
   std::optional<uint64_t> steadyEpoch() const;
   uint64_t moves_ = 0;  // every load and every change of position, filter or order

@@ -64,12 +64,16 @@ struct Joined {
   Cursor& lines;
   Cursor& orders;
   xbase::SessionExpression key;
-  Joined(const Tables& p, bool exclusive)
+  // byText: SET RELATION by its text, which knows the key is STR() of one field.
+  Joined(const Tables& p, bool exclusive, bool byText = false)
       : lines(s.open(p.lines, "lines", exclusive)),
         orders(s.open(p.orders, "orders", exclusive)),
         key(s, "lines", "STR(key, 5, 0)") {
     xbase::setOrder(orders, "num");
-    lines.setRelation(orders, [this](const Cursor&) { return key.value(); });
+    if (byText)
+      xbase::setRelationText(s, lines, orders, "STR(lines.key, 5, 0)");
+    else
+      lines.setRelation(orders, [this](const Cursor&) { return key.value(); });
   }
   std::string priority() { return orders.eof() ? "EOF" : orders.get("prio").decimal().toString(); }
 };
@@ -101,13 +105,22 @@ TEST(Relation, ARepeatedKeyStillSeesWhatChangedTheRelatedRow) {
        "EOF"},
       {"SET DELETED on over a deleted row", true, When::NoBatch,
        [](Joined& j, const Tables&) { j.s.settings().deleted = true; }, "EOF", true},
+      {"the next line's key changed in its buffer", true, When::NoBatch,
+       [](Joined& j, const Tables&) {
+         j.lines.setBuffering(xbase::Buffering::OptimisticTable);
+         ASSERT_TRUE(j.lines.go(2));
+         j.lines.replace("key", Value::number(3));
+         ASSERT_TRUE(j.lines.go(1));
+       },
+       "30"},
   };
+  for (bool byText : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + (byText ? ", relation by its text" : ""));
     TempDir dir;
     const Tables p = makeTables(dir, {1, 1, 2});
     if (c.firstDeleted) Table::open(p.orders)->markDeleted(1, true);
-    Joined j(p, c.exclusive);
+    Joined j(p, c.exclusive, byText);
     j.s.settings().deleted = false;
     auto batch = [&] { return c.when == When::NoBatch ? nullptr : std::make_unique<xbase::SessionBatch>(j.s); };
     {

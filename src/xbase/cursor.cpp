@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "cdx_index.h"
 #include "error.h"
@@ -11,7 +12,17 @@
 namespace xbase {
 
 namespace {
-constexpr std::chrono::milliseconds kAheadSpan{20};
+
+constexpr std::chrono::nanoseconds kAheadSpan = std::chrono::milliseconds(20);
+
+// The monotonic clock to a few milliseconds, read without a system call and cheaply enough for
+// every row of a walk.
+std::chrono::nanoseconds coarseNow() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 }  // namespace
 
 Cursor::Cursor(std::unique_ptr<Table> table, std::string alias, const Settings* settings)
@@ -151,10 +162,10 @@ bool Cursor::visible(int64_t recno) {
 // Rows read ahead serve the walk that read them, for a moment: the next row of a walk in record
 // order within a span of the read (in shared use a peer may change any row at any time; a row
 // met again later, or by a seek or a GO, is read afresh). Exclusive, no one else can change them.
-bool Cursor::aheadServes(uint32_t recno) const {
+bool Cursor::aheadServes(uint32_t recno) {
   if (table_->changes() != aheadChanges_) return false;
   if (table_->exclusive()) return true;
-  return recno == lastLoaded_ + 1 && !order_ && std::chrono::steady_clock::now() < aheadUntil_;
+  return recno == lastLoaded_ + 1 && !order_ && coarseNow() < aheadUntil_;
 }
 
 void Cursor::load(int64_t recno) {
@@ -179,7 +190,7 @@ void Cursor::load(int64_t recno) {
       });
       aheadFirst_ = r;
       aheadCount_ = got;
-      aheadUntil_ = std::chrono::steady_clock::now() + kAheadSpan;
+      aheadUntil_ = coarseNow() + kAheadSpan;
       aheadChanges_ = table_->changes();
       row_.recno = r;
       row_.bytes.assign(ahead_.data(), table_->recordLength());

@@ -307,10 +307,10 @@ class Cursor {
   // locked read still goes to the disk.
   std::string ahead_;
   uint32_t aheadFirst_ = 0, aheadCount_ = 0;
-  std::chrono::steady_clock::time_point aheadUntil_;
+  std::chrono::nanoseconds aheadUntil_{0};  // on the coarse monotonic clock
   uint64_t aheadChanges_ = 0;  // the table's changes() when the block was read
   uint32_t lastLoaded_ = 0;
-  bool aheadServes(uint32_t recno) const;
+  bool aheadServes(uint32_t recno);
   void dropReadAhead() { aheadCount_ = 0; }
 };
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "test_util.h"
 #include "xbase/cdx_index.h"
@@ -186,6 +187,29 @@ TEST(Relation, AWalkOverOneKeyLetsAPeerInAndSeesItsChange) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the peer's save failed";
   EXPECT_TRUE(seen);
   EXPECT_LT(waited, std::chrono::seconds(2));  // a writer gives up after 10 s
+}
+
+// Rows read ahead for a walk in record order (shared use): a peer's change is seen by the walk
+// once a span has passed, and by a seek of the row at any time.
+TEST(ReadAhead, APeersChangeIsSeenByALaterReadOfTheRow) {
+  TempDir dir;
+  const Tables p = makeTables(dir, {1, 1, 2});
+  DataSession s;
+  Cursor& orders = s.open(p.orders, "orders");
+  auto priority = [&] { return orders.get("prio").decimal().toString(); };
+  orders.goTop();
+  orders.skip(1);  // rows 2 and 3 read in one block
+  ASSERT_EQ(priority(), "20");
+  peerSetsPriority(p.orders, 3, 77);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  orders.skip(1);
+  EXPECT_EQ(priority(), "77");
+  orders.goTop();
+  orders.skip(1);  // the block again
+  peerSetsPriority(p.orders, 3, 88);
+  xbase::setOrder(orders, "num");
+  ASSERT_TRUE(orders.seek(Value::character("    3")));
+  EXPECT_EQ(priority(), "88");
 }
 
 }  // namespace

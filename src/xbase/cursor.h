@@ -304,7 +304,8 @@ class Cursor {
 
   // Read-ahead for walks in record order: rows [aheadFirst_, aheadFirst_ + aheadCount_) as read
   // in one block. Dropped by every change made through this cursor and by every lock, so a
-  // locked read still goes to the disk.
+  // locked read still goes to the disk; in shared use they serve only the walk's next row, for
+  // a span after the read (aheadServes).
   std::string ahead_;
   uint32_t aheadFirst_ = 0, aheadCount_ = 0;
   std::chrono::nanoseconds aheadUntil_{0};  // on the coarse monotonic clock

@@ -56,7 +56,7 @@ namespace xbase {
 namespace {
 
 // New rows a commit appends together at most (cursor.h: writeCommit).
-constexpr size_t kAppendRun = 4096;
+constexpr size_t kAppendRun = 16384;
 
 std::string inUseMessage(const Table& t, int64_t recno) {
   return t.path() + ": record " + std::to_string(recno) + " is in use by another user";

@@ -378,7 +378,8 @@ namespace {
 // a candidate key taken twice across the runs is refused, naming the later row, and every run
 // already appended is taken back; put right, all of them go in, in order, in every tag.
 TEST(CommitRuns, ARefusalInALaterRunTakesBackTheRunsBefore) {
-  constexpr int kRows = 9000;  // three runs
+  constexpr int kRows = 34000;  // three runs of 16,384 rows
+  constexpr int kLate = 33500;  // in the third run
   for (bool exclusive : {false, true}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared");
     TempDir dir;
@@ -397,13 +398,13 @@ TEST(CommitRuns, ARefusalInALaterRunTakesBackTheRunsBefore) {
     c.setBuffering(Buffering::OptimisticTable);
     for (int i = 1; i <= kRows; ++i) {
       c.appendBlank();
-      c.replace("code", Value::number(i == 8500 ? 10 : i));  // row 8500 repeats row 10's code
+      c.replace("code", Value::number(i == kLate ? 10 : i));  // repeats row 10's code
       c.replace("name", Value::character("N" + std::to_string(kRows - i)));
     }
     auto r = c.tableUpdate(true, false);
     ASSERT_FALSE(r.ok);
     ASSERT_EQ(r.failures.size(), 1u);
-    EXPECT_EQ(r.failures[0].recno, -8500);
+    EXPECT_EQ(r.failures[0].recno, -kLate);
     EXPECT_EQ(r.failures[0].reason, CommitFailure::Reason::Unique);
     EXPECT_EQ(c.pendingRows().size(), size_t(kRows));
     EXPECT_EQ(c.table().recordCount(), 1u);
@@ -411,8 +412,8 @@ TEST(CommitRuns, ARefusalInALaterRunTakesBackTheRunsBefore) {
       EXPECT_EQ(snapshot(*Table::open(path)), before);
     }
 
-    ASSERT_TRUE(c.go(-8500));
-    c.replace("code", Value::number(8500));
+    ASSERT_TRUE(c.go(-kLate));
+    c.replace("code", Value::number(kLate));
     r = c.tableUpdate(true, false);
     ASSERT_TRUE(r.ok) << r.failures.front().message;
     EXPECT_EQ(r.appended.at(-1), 2u);
@@ -420,7 +421,7 @@ TEST(CommitRuns, ARefusalInALaterRunTakesBackTheRunsBefore) {
     s.closeAll();
     auto t = Table::open(path);
     ASSERT_EQ(t->recordCount(), uint32_t(kRows + 1));
-    EXPECT_EQ(t->get(8501, 0).asDecimal().toString(), "8500");
+    EXPECT_EQ(t->get(kLate + 1, 0).asDecimal().toString(), std::to_string(kLate));
     std::vector<uint32_t> byCode = t->index().recordsInOrder("CODE");
     ASSERT_EQ(byCode.size(), size_t(kRows + 1));
     EXPECT_EQ(byCode.front(), 2u);

@@ -96,8 +96,7 @@ double joinOurs(const std::string& dir, bool exclusive, Joined* out) {
             workord = orders.fieldIndex("workord");
   auto t0 = Clock::now();
   xbase::setOrder(orders, "recnum");
-  xbase::SessionExpression key(s, "wodetail", "STR(recnum, 10, 0)");
-  lines.setRelation(orders, [&](const Cursor&) { return key.value(); });
+  xbase::setRelationText(s, lines, orders, "STR(recnum, 10, 0)");
   Joined j;
   xbase::SessionBatch batch(s);  // a report's pass: one index lock per span, not per move
   for (lines.goTop(); !lines.eof(); lines.skip(1)) {

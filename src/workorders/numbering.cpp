@@ -1,5 +1,6 @@
 #include "workorders/numbering.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "xbase/pointer_guard.h"
@@ -50,6 +51,80 @@ bool recnumTag(xbase::Table& t, xbase::TagInfo& info) {
          (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");
 }
 
+// How many numbers from n upwards in a row project holds, at most `most`, found together from
+// the recnum tag under one hold of the index (a counter restored from an old copy passes over
+// thousands of them, and a hold and a search for each would cost several system calls). The
+// rows are read as projectHolds reads them. Without a usable tag, n alone is looked at.
+uint32_t heldInARow(xbase::Table& t, const xbase::Decimal& n, uint32_t most) {
+  const int f = t.fieldIndex("recnum");
+  if (f < 0) return 0;
+  xbase::TagInfo info;
+  if (!recnumTag(t, info)) return projectHolds(t, n) ? 1 : 0;
+  xbase::CdxIndex::Hold hold(t.index());
+  auto order = xbase::tagOrder(t.index(), "recnum");
+  auto keyOf = [&](const xbase::Decimal& m) {
+    std::string text = m.toString();
+    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+    return order->seekKey(info.keyType == 'C' ? xbase::Value::character(text) : xbase::Value::number(m));
+  };
+  // The rows are read in blocks: headers numbered one after another mostly stand together.
+  std::string block;
+  uint32_t blockFirst = 0, blockCount = 0;
+  const uint32_t rows = t.refreshCount(), length = t.recordLength();
+  auto holds = [&](uint32_t recno, const xbase::Decimal& m) {
+    if (recno < blockFirst || recno >= blockFirst + blockCount) {
+      const uint32_t want = std::min<uint32_t>(std::max<uint32_t>(1, 65536 / length), rows - std::min(rows, recno - 1));
+      block.clear();
+      blockFirst = recno;
+      blockCount = 0;
+      if (want > 0)
+        t.scan(recno, recno + want - 1, [&](uint32_t, const char* row) {
+          block.append(row, length);
+          ++blockCount;
+          return true;
+        });
+      if (blockCount == 0) return projectHolds(t, m);  // a row beyond the count read
+    }
+    xbase::Value v = t.get(block.data() + size_t(recno - blockFirst) * length, f);
+    return v.isNumeric() && !v.isBlank() && v.asDecimal() == m;
+  };
+  xbase::Decimal m = n;
+  std::string key = keyOf(m);
+  auto e = order->lowerBound(key);
+  uint32_t count = 0;
+  while (count < most) {
+    bool held = false;
+    for (; e && e->key.compare(0, key.size(), key) == 0; e = order->after(*e))
+      held = held || holds(e->recno, m);
+    if (!held) break;
+    ++count;
+    m += 1;
+    key = keyOf(m);
+    if (e && e->key.compare(0, key.size(), key) < 0) e = order->lowerBound(key);
+  }
+  return count;
+}
+
+// The numbers project holds, asked one after another from the counter's value upwards: each
+// run found at once answers the numbers in it, and the first number past a run is looked at
+// afresh.
+class HeldNumbers {
+ public:
+  explicit HeldNumbers(xbase::Table& t) : t_(t) {}
+  bool operator()(const xbase::Decimal& n) {
+    if (from_ <= n && n < to_) return true;
+    const uint32_t run = heldInARow(t_, n, kMostInARun);
+    from_ = n;
+    to_ = n + xbase::Decimal(int64_t(run));
+    return run > 0;
+  }
+
+ private:
+  static constexpr uint32_t kMostInARun = 4096;  // a peer waits for the index at most that long
+  xbase::Table& t_;
+  xbase::Decimal from_, to_;
+};
+
 }  // namespace
 
 bool projectHolds(xbase::Table& t, const xbase::Decimal& n) {
@@ -86,11 +161,12 @@ bool getprec(runtime::Session& s, xbase::DataSession& data, const std::string& t
   xbase::Cursor* project = currentHeader(s, data, "recnum", title, field);
   if (!project) return false;
   const xbase::FieldDef& def = project->table().field(field);
+  HeldNumbers held(project->table());
   runtime::NextValueCounter counter{
       .table = "prrec",
       .field = "recnum",
       .targetDigits = def.length - (def.decimals ? def.decimals + 1 : 0),
-      .used = [project](const xbase::Decimal& n) { return projectHolds(project->table(), n); },
+      .used = [&held](const xbase::Decimal& n) { return held(n); },
       .what = "estimate number",
   };
   runtime::NextValueResult r = runtime::takeNextValue(s, counter, title, retry);

@@ -157,6 +157,7 @@ void CdxIndex::openFile(bool create) {
 // The lock and the cache
 
 void CdxIndex::lockIndex() {
+  ++epoch_;
   if (file_->lock(kLockOffset, 1, true) || (releaseHoldsHere() && file_->lock(kLockOffset, 1, true))) {
     locked_ = true;
     return;
@@ -181,6 +182,7 @@ void CdxIndex::lockIndex() {
 void CdxIndex::unlockIndex() {
   if (locked_) file_->unlock(kLockOffset, 1);
   locked_ = false;
+  ++epoch_;
   if (batchHeld_) {
     std::lock_guard<std::mutex> g(holdersMutex);
     holders.erase(std::remove_if(holders.begin(), holders.end(),
@@ -240,6 +242,7 @@ void CdxIndex::enter() {
         repairIfNeeded();
         file_->unlock(kLockOffset, 1);
         locked_ = false;
+        ++epoch_;
       }
       journalChecked_ = true;
       refresh();
@@ -247,6 +250,7 @@ void CdxIndex::enter() {
   } catch (...) {
     if (locked_) file_->unlock(kLockOffset, 1);
     locked_ = false;
+    ++epoch_;
     depth_ = 0;
     throw;
   }
@@ -309,6 +313,13 @@ void CdxIndex::leave(bool failed) {
     return;
   }
   unlock();
+}
+
+std::optional<uint64_t> CdxIndex::steadyEpoch() const {
+  if (table_.exclusive()) return epoch_ + generations_;
+  if (batchHeld_ && locked_ && depth_ == 0 && std::chrono::steady_clock::now() - batchSince_ < batchSpan)
+    return epoch_ + generations_;
+  return std::nullopt;
 }
 
 void CdxIndex::refresh() {
@@ -397,6 +408,14 @@ void CdxIndex::writeBack() {
   }
   pf_->flush();
   modified_ = false;
+}
+
+void CdxIndex::trimWithinHold() {
+  if (!file_ || cachedBytes() <= cacheLimit()) return;
+  const size_t limit = cacheLimit(), target = limit - limit / 4;
+  if (trimClean(target)) return;
+  writeBack();
+  trimClean(target);
 }
 
 void CdxIndex::flush() {
@@ -558,9 +577,19 @@ void CdxIndex::chooseDirectField(Tag& t) {
 // Tags
 
 CdxIndex::Tag* CdxIndex::lookup(std::string_view name) {
-  std::string u = upperAscii(name);
+  // Tag names are stored upper case; the name asked for may be in any case (no copy made:
+  // every seek and step of an order looks its tag up by name).
+  auto same = [&](const std::string& stored) {
+    if (stored.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (stored[i] != c) return false;
+    }
+    return true;
+  };
   for (auto& t : tags_)
-    if (t->info.name == u) return t.get();
+    if (same(t->info.name)) return t.get();
   return nullptr;
 }
 
@@ -897,6 +926,7 @@ void CdxIndex::rebuildFile() {
 }
 
 void CdxIndex::tableRebuilt() {
+  ++epoch_;
   if (file_) reindex();
 }
 

@@ -153,6 +153,12 @@ class CdxIndex : public RowListener {
   static size_t cacheLimit();
   size_t cachedBytes() const;
 
+  // Between the steps of a long change under one hold (the runs of rows a commit appends):
+  // when the cache is over its limit, the least recently used pages are forgotten, changed
+  // ones written first. What is written is part of the change, so a failure after it leaves
+  // the tags to be rebuilt, as the undo of a commit does.
+  void trimWithinHold();
+
   // Rebuilds every tag from the table (and repairs a damaged file).
   void reindex();
   // The table's rows are about to change without the index hearing of it, and reindex() follows
@@ -196,6 +202,13 @@ class CdxIndex : public RowListener {
   // or rebuilt, or another user's change found by the next access. Entries read ahead stay
   // current while it stays the same.
   uint64_t generation() const { return generations_; }
+  // Whether rows read through the table now are sure to stay as they are on disk until the
+  // number returned changes, so that a row read before can be used again: in exclusive use
+  // always (every change made through the handle moves it), in shared use while a batch keeps
+  // the index lock within its span (peers change rows only under that lock; letting it go or
+  // taking it again moves the number). Nothing in shared use outside a held batch, nor once
+  // the span is over: then the next access lets a waiting writer in.
+  std::optional<uint64_t> steadyEpoch() const;
   // What the index found and mended, or could not protect, since it was opened: a rebuild
   // after a process died while changing it, a journal that could not be kept.
   const std::vector<std::string>& notices() const { return notices_; }
@@ -269,6 +282,7 @@ class CdxIndex : public RowListener {
   bool repairedOnEntry_ = false;  // this access began with a rebuild
   uint64_t tagSet_ = 0;  // changes whenever tags_ does (a plan holds for one set of tags)
   uint64_t generations_ = 0;  // the last generation handed to a tag, unique across tags
+  uint64_t epoch_ = 0;  // moves with every change of the rows and every taking or release of the lock
   int depth_ = 0;
   bool locked_ = false;
   int batches_ = 0;          // batches open on this handle

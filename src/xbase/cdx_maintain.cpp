@@ -324,6 +324,7 @@ void CdxIndex::markDeleted(uint32_t recno, bool deleted) {
 }
 
 void CdxIndex::rowWritten(uint32_t recno, const char* oldRow, const char* newRow) {
+  ++epoch_;
   if (!file_) return;
   if (!oldRow) return rowsAppended(recno, {newRow});  // appends take one way in
   Scope s(*this);
@@ -411,6 +412,7 @@ std::optional<RowListener::Refusal> CdxIndex::checkAppends(const std::vector<con
 }
 
 void CdxIndex::rowsAppended(uint32_t first, const std::vector<const char*>& rows) {
+  ++epoch_;
   if (!file_) return;
   Scope s(*this);
   TakenBackOnFailure unchanged(changing_);

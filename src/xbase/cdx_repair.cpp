@@ -49,6 +49,7 @@ void CdxIndex::changingPastIndex() {
 }
 
 void CdxIndex::outOfStep() {
+  ++epoch_;
   suspect_ = true;
   try {
     if (journal_) journal_->mark();  // a process that dies before the repair leaves it to the next

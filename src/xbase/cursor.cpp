@@ -2,11 +2,28 @@
 #include "cursor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
+#include "cdx_index.h"
 #include "error.h"
 
 namespace xbase {
+
+namespace {
+
+constexpr std::chrono::nanoseconds kAheadSpan = std::chrono::milliseconds(20);
+
+// The monotonic clock to a few milliseconds, read without a system call and cheaply enough for
+// every row of a walk.
+std::chrono::nanoseconds coarseNow() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+}  // namespace
 
 Cursor::Cursor(std::unique_ptr<Table> table, std::string alias, const Settings* settings)
     : table_(std::move(table)), alias_(std::move(alias)), settings_(settings) {
@@ -142,12 +159,22 @@ bool Cursor::visible(int64_t recno) {
   return true;
 }
 
+// Rows read ahead serve the walk that read them, for a moment: the next row of a walk in record
+// order within a span of the read (in shared use a peer may change any row at any time; a row
+// met again later, or by a seek or a GO, is read afresh). Exclusive, no one else can change them.
+bool Cursor::aheadServes(uint32_t recno) {
+  if (table_->changes() != aheadChanges_) return false;
+  if (table_->exclusive()) return true;
+  return recno == lastLoaded_ + 1 && !order_ && coarseNow() < aheadUntil_;
+}
+
 void Cursor::load(int64_t recno) {
   current_ = recno;
+  ++moves_;
   seenMemos_.clear();
   if (recno > 0) {
     uint32_t r = uint32_t(recno);
-    if (r >= aheadFirst_ && r < aheadFirst_ + aheadCount_) {
+    if (r >= aheadFirst_ && r < aheadFirst_ + aheadCount_ && aheadServes(r)) {
       row_.recno = r;
       row_.bytes.assign(ahead_.data() + size_t(r - aheadFirst_) * table_->recordLength(),
                         table_->recordLength());
@@ -163,6 +190,8 @@ void Cursor::load(int64_t recno) {
       });
       aheadFirst_ = r;
       aheadCount_ = got;
+      aheadUntil_ = coarseNow() + kAheadSpan;
+      aheadChanges_ = table_->changes();
       row_.recno = r;
       row_.bytes.assign(ahead_.data(), table_->recordLength());
     } else {
@@ -189,6 +218,7 @@ void Cursor::moveTo(std::optional<Pos> p, bool forward) {
   }
   if (forward) {
     current_ = 0;
+    ++moves_;
     row_ = table_->blankRecord();
     eof_ = true;
     afterMove();
@@ -267,6 +297,7 @@ void Cursor::skip(int64_t n) {
 
 void Cursor::setOrder(std::shared_ptr<KeyOrder> order, bool descending) {
   order_ = std::move(order);
+  ++moves_;
   descending_ = order_ && (descending != order_->descending());
   if (current_ != 0) currentKey_ = positionOf(current_)->key;
 }
@@ -309,6 +340,7 @@ bool Cursor::seekImpl(const std::string& encoded, bool exact, bool nearSeek) {
   found_ = p && matches(p->key);
   if (!found_ && !(p && nearSeek)) {
     current_ = 0;
+    ++moves_;
     row_ = table_->blankRecord();
     eof_ = true;
   }
@@ -318,6 +350,7 @@ bool Cursor::seekImpl(const std::string& encoded, bool exact, bool nearSeek) {
 
 void Cursor::setFilter(Predicate p, std::string text) {
   filter_ = std::move(p);
+  ++moves_;
   filterText_ = filter_ ? std::move(text) : std::string();
 }
 
@@ -344,9 +377,32 @@ bool Cursor::continueLocate() {
 // ---------------------------------------------------------------------------------------------
 // Relations
 
-void Cursor::setRelation(Cursor& child, KeyFunction key) {
-  relations_.push_back(Relation{&child, std::move(key)});
+void Cursor::setRelation(Cursor& child, KeyFunction key) { setRelation(child, std::move(key), {}); }
+
+void Cursor::setRelation(Cursor& child, KeyFunction key, const std::vector<int>& keyFields) {
+  Relation rel{&child, std::move(key)};
+  for (int f : keyFields) {
+    const FieldDef& d = table_->field(f);
+    if (d.nullable() || std::string_view("CNFDLI").find(d.type) == std::string_view::npos) {
+      rel.keyBytes.clear();  // a field whose bytes do not tell its value: evaluated every time
+      break;
+    }
+    rel.keyBytes.emplace_back(d.offset, d.length);
+  }
+  relations_.push_back(std::move(rel));
   afterMove();
+}
+
+const char* Cursor::rowBytes() const {
+  const Pending* p = current_ != 0 ? pendingFor(current_) : nullptr;
+  return p ? p->image.data() : row_.bytes.data();
+}
+
+std::string Cursor::keyBytesOf(const Relation& rel) const {
+  std::string out;
+  const char* row = rowBytes();
+  for (auto [offset, length] : rel.keyBytes) out.append(row + offset, length);
+  return out;
 }
 
 void Cursor::clearRelations() { relations_.clear(); }
@@ -357,25 +413,84 @@ void Cursor::dropRelationsTo(const Cursor& child) {
                    relations_.end());
 }
 
+std::optional<uint64_t> Cursor::steadyEpoch() const {
+  if (!table_->indexOpen()) return std::nullopt;
+  std::optional<uint64_t> e = table_->index().steadyEpoch();
+  if (e) *e += table_->changes();  // both only grow: any change of either moves the sum
+  return e;
+}
+
+// `key` null: the key is the last one (the parent's key fields hold the same bytes).
+bool Cursor::childStillPlaced(const Relation& rel, const Value* key) const {
+  const Cursor& c = *rel.child;
+  if (!rel.placed || c.moves_ != rel.childMoves || c.order_.get() != rel.order || c.filter_ ||
+      !c.pending_.empty() || c.settings_->deleted != rel.deleted)
+    return false;
+  // The same key: equal values of one type (a double's bits, since -0 and 0 compare equal).
+  if (key && !(*key == rel.lastKey)) return false;
+  if (key && key->type() == Value::Type::Double) {
+    double a = key->asDouble(), b = rel.lastKey.asDouble();
+    if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+  }
+  std::optional<uint64_t> epoch = c.steadyEpoch();
+  return epoch && *epoch == rel.epoch;
+}
+
+void Cursor::notePlaced(Relation& rel, Value key) const {
+  const Cursor& c = *rel.child;
+  std::optional<uint64_t> epoch = c.steadyEpoch();
+  rel.placed = epoch.has_value() && !c.filter_ && c.pending_.empty();
+  if (!rel.placed) return;
+  rel.lastKey = std::move(key);
+  rel.childMoves = c.moves_;
+  rel.epoch = *epoch;
+  rel.order = c.order_.get();
+  rel.deleted = c.settings_->deleted;
+  if (!rel.keyBytes.empty()) rel.lastBytes = keyBytesOf(rel);
+}
+
 void Cursor::afterMove() {
   for (auto& rel : relations_) {
     Cursor& c = *rel.child;
+    if (current_ != 0 && rel.placed && c.order_ && !rel.keyBytes.empty() && childStillPlaced(rel, nullptr)) {
+      const char* row = rowBytes();
+      size_t at = 0;
+      bool same = true;
+      for (auto [offset, length] : rel.keyBytes) {
+        same = same && std::memcmp(row + offset, rel.lastBytes.data() + at, length) == 0;
+        at += length;
+      }
+      if (same) {
+        c.afterMove();
+        continue;
+      }
+    }
     Value key = current_ == 0 ? Value() : rel.key(*this);
     if (current_ == 0 || key.isNull()) {
+      rel.placed = false;
       c.current_ = 0;
+      ++c.moves_;
       c.row_ = c.table_->blankRecord();
       c.eof_ = true;
       c.afterMove();
       continue;
     }
     if (!c.order_) {
+      rel.placed = false;
       int64_t r = key.isNumeric() ? key.asDecimal().toInt64() : 0;
       if (!c.go(r) || !c.visible(r)) {
         c.current_ = 0;
+        ++c.moves_;
         c.row_ = c.table_->blankRecord();
         c.eof_ = true;
         c.afterMove();
       }
+      continue;
+    }
+    // The parent's next row with the key of the one before (the lines of one work order): the
+    // child is already on its row, read since nothing could change it.
+    if (childStillPlaced(rel, &key)) {
+      c.afterMove();
       continue;
     }
     // Equal keys with trailing blanks ignored on both sides.
@@ -383,6 +498,7 @@ void Cursor::afterMove() {
     if (key.type() == Value::Type::Character)
       while (!k.empty() && k.back() == ' ') k.pop_back();
     c.seekImpl(k, true, false);
+    notePlaced(rel, std::move(key));
   }
 }
 

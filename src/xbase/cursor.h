@@ -12,6 +12,7 @@
 // all.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -112,6 +113,10 @@ class Cursor {
   // the parent's key value (trailing blanks ignored), or at its EOF with blank fields.
   using KeyFunction = std::function<Value(const Cursor& parent)>;
   void setRelation(Cursor& child, KeyFunction key);
+  // The same, for a key that depends on nothing but these fields of the parent's row (fixed
+  // width, not nullable: C N F D L I): a row whose bytes in them are those of the row before
+  // has the key of the row before, found without evaluating it. Other fields are ignored.
+  void setRelation(Cursor& child, KeyFunction key, const std::vector<int>& keyFields);
   void clearRelations();
   void dropRelationsTo(const Cursor& child);
 
@@ -253,11 +258,28 @@ class Cursor {
   std::string filterText_;
   Predicate locate_;
 
+  // A relation remembers where it last put its child, so that a parent row with the same key
+  // leaves the child where it is: while the child has not moved since, has no filter and no
+  // pending rows, and its table's rows are steady (CdxIndex::steadyEpoch) since the row was read.
   struct Relation {
     Cursor* child;
     KeyFunction key;
+    bool placed = false;
+    Value lastKey;
+    uint64_t childMoves = 0;
+    uint64_t epoch = 0;
+    const KeyOrder* order = nullptr;
+    bool deleted = false;  // SET DELETED as it was then
+    std::vector<std::pair<uint32_t, uint16_t>> keyBytes;  // offset and length in the parent's row
+    std::string lastBytes;  // the parent's bytes there when the key was last worked out
   };
+  const char* rowBytes() const;  // the current row as this session sees it (pending included)
+  std::string keyBytesOf(const Relation& rel) const;
   std::vector<Relation> relations_;
+  bool childStillPlaced(const Relation& rel, const Value* key) const;
+  void notePlaced(Relation& rel, Value key) const;
+  std::optional<uint64_t> steadyEpoch() const;
+  uint64_t moves_ = 0;  // every load and every change of position, filter or order
 
   // Memos of the current committed row as first read since it was loaded.
   mutable std::vector<MemoRead> seenMemos_;
@@ -282,10 +304,14 @@ class Cursor {
 
   // Read-ahead for walks in record order: rows [aheadFirst_, aheadFirst_ + aheadCount_) as read
   // in one block. Dropped by every change made through this cursor and by every lock, so a
-  // locked read still goes to the disk.
+  // locked read still goes to the disk; in shared use they serve only the walk's next row, for
+  // a span after the read (aheadServes).
   std::string ahead_;
   uint32_t aheadFirst_ = 0, aheadCount_ = 0;
+  std::chrono::nanoseconds aheadUntil_{0};  // on the coarse monotonic clock
+  uint64_t aheadChanges_ = 0;  // the table's changes() when the block was read
   uint32_t lastLoaded_ = 0;
+  bool aheadServes(uint32_t recno);
   void dropReadAhead() { aheadCount_ = 0; }
 };
 

@@ -55,6 +55,9 @@ namespace xbase {
 
 namespace {
 
+// New rows a commit appends together at most (cursor.h: writeCommit).
+constexpr size_t kAppendRun = 16384;
+
 std::string inUseMessage(const Table& t, int64_t recno) {
   return t.path() + ": record " + std::to_string(recno) + " is in use by another user";
 }
@@ -403,6 +406,35 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   std::vector<Table::Record> newRecords;
   const bool exclusive = table_->exclusive();
   int64_t refusedId = 0;
+  // New rows go in runs, each checked and appended as one (the keys of the runs before are in
+  // the tags by then, so a candidate key taken twice is still refused): what the commit copies
+  // stays within a run, whatever the number of rows buffered.
+  auto appendRun = [&]() {
+    if (newRecords.empty()) return;
+    const size_t done = u.newRows.size();  // the rows of the runs before
+    if (RowListener* l = table_->rowListener()) {
+      std::vector<const char*> images;
+      for (const Table::Record& r : newRecords) images.push_back(r.bytes.data());
+      if (auto refused = l->checkAppends(images)) {
+        refusedId = newIds.at(done + refused->row);
+        throw refused->why;
+      }
+    }
+    if (!exclusive && !table_->headerLocked()) {
+      if (!lockHeaderWaiting(*table_))
+        throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
+      u.headerHeld = true;
+    }
+    if (!u.appending) u.countBefore = table_->refreshCount();
+    u.appending = true;
+    u.appendCount += uint32_t(newRecords.size());
+    if (exclusive) u.indexTouched = true;
+    table_->appendRows(newRecords, true);
+    for (size_t i = 0; i < newRecords.size(); ++i) u.newRows.emplace_back(newIds[done + i], newRecords[i].recno);
+    newRecords.clear();
+    u.indexTouched = true;
+    if (table_->indexOpen()) table_->index().trimWithinHold();
+  };
   auto write = [&]() {
     std::string blank;
     for (int64_t recno : rows) {
@@ -421,8 +453,11 @@ bool Cursor::writeCommit(CommitResult& prepared) {
         table_->set(r, i, v);
       }
       if (p.isNew) {
+        // The new rows come after the changed ones (in record order, new rows last), which
+        // are in by then: a changed row may have taken a key a new row wants.
         newIds.push_back(recno);
         newRecords.push_back(std::move(r));
+        if (newRecords.size() == kAppendRun) appendRun();
         continue;
       }
       // Once a row is written the index holds its keys, and a failure later under the hold
@@ -430,29 +465,7 @@ bool Cursor::writeCommit(CommitResult& prepared) {
       u.indexTouched = true;
       table_->write(r);
     }
-    if (!newRecords.empty()) {
-      // The new rows are checked here, under the hold that appends them and after the changed
-      // rows are in (a changed row may have taken a key a new row wants), so the append need
-      // not check them again.
-      if (RowListener* l = table_->rowListener()) {
-        std::vector<const char*> images;
-        for (const Table::Record& r : newRecords) images.push_back(r.bytes.data());
-        if (auto refused = l->checkAppends(images)) {
-          refusedId = newIds.at(refused->row);
-          throw refused->why;
-        }
-      }
-      if (!exclusive && !table_->headerLocked()) {
-        if (!lockHeaderWaiting(*table_))
-          throw error(errc::lock_failed, table_->path() + ": the table header is locked by another user");
-        u.headerHeld = true;
-      }
-      u.countBefore = table_->refreshCount();
-      u.appendCount = uint32_t(newRecords.size());
-      u.appending = true;
-      if (exclusive) u.indexTouched = true;
-      table_->appendRows(newRecords, true);
-    }
+    appendRun();
     u.indexTouched = true;  // leaving the hold writes the index back
   };
   try {
@@ -468,7 +481,6 @@ bool Cursor::writeCommit(CommitResult& prepared) {
   }
   // The header lock stays until the commit is finished or taken back: no peer appends after
   // these rows meanwhile, so an undo can still cut them off.
-  for (size_t i = 0; i < newIds.size(); ++i) u.newRows.emplace_back(newIds[i], newRecords[i].recno);
   return true;
 }
 

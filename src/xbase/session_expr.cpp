@@ -1,5 +1,7 @@
 #include "session_expr.h"
 
+#include <algorithm>
+
 #include "error.h"
 
 namespace xbase {
@@ -85,6 +87,43 @@ void setFilterText(DataSession& session, Cursor& cursor, const std::string& text
   if (e->expression().type() != Value::Type::Logical)
     throw error(errc::type_mismatch, "Filter expression is not logical: " + text);
   cursor.setFilter([e](const Cursor&) { return e->test(); }, text);
+}
+
+namespace {
+
+// The parent's field a key text is, or is STR() of: FIELD, ALIAS.FIELD, ALIAS->FIELD,
+// STR(FIELD[, n[, d]]); -1 for any other text.
+int keyField(const Cursor& parent, const std::string& text) {
+  std::string t;
+  for (char c : text)
+    if (c != ' ' && c != '\t') t += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (t.rfind("STR(", 0) == 0 && t.back() == ')') {
+    t = t.substr(4, t.size() - 5);
+    const size_t comma = t.find(',');
+    if (comma != std::string::npos) {
+      const std::string rest = t.substr(comma + 1);
+      if (rest.empty() || rest.find_first_not_of("0123456789,") != std::string::npos ||
+          std::count(rest.begin(), rest.end(), ',') > 1 || rest.front() == ',' || rest.back() == ',')
+        return -1;
+      t.resize(comma);
+    }
+  }
+  std::string alias = parent.alias();
+  for (char& c : alias) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (const char* sep : {".", "->"})
+    if (t.rfind(alias + sep, 0) == 0) t = t.substr(alias.size() + std::string_view(sep).size());
+  if (t.empty() || t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) return -1;
+  return parent.fieldIndex(t);
+}
+
+}  // namespace
+
+void setRelationText(DataSession& session, Cursor& parent, Cursor& child, const std::string& text) {
+  auto e = std::make_shared<SessionExpression>(session, parent.alias(), text);
+  const int field = keyField(parent, text);
+  std::vector<int> fields;
+  if (field >= 0) fields.push_back(field);
+  parent.setRelation(child, [e](const Cursor&) { return e->value(); }, fields);
 }
 
 Cursor::Predicate forClause(DataSession& session, Cursor& cursor, const std::string& text) {

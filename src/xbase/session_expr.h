@@ -71,6 +71,10 @@ class SessionExpression {
 // SET FILTER TO text on a work area; the text is compiled (errc::syntax names what is wrong)
 // and then only filters: it can do nothing else.
 void setFilterText(DataSession& session, Cursor& cursor, const std::string& text);
+// SET RELATION TO text INTO child on the work area `parent`: the key is the text evaluated on
+// the parent's row. A key that is one field of the parent, or STR() of one (`recnum`,
+// `STR(recnum, 10, 0)`), is known to stay the same while that field's bytes do.
+void setRelationText(DataSession& session, Cursor& parent, Cursor& child, const std::string& text);
 // A FOR clause as a predicate for locate, count and sum.
 Cursor::Predicate forClause(DataSession& session, Cursor& cursor, const std::string& text);
 

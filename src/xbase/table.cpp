@@ -886,6 +886,7 @@ void Table::write(const Record& r) {
     throw;
   }
   modified_ = true;
+  ++changes_;
   if (!listener_) return;
   try {
     listener_->rowWritten(r.recno, old.bytes.data(), r.bytes.data());
@@ -896,6 +897,7 @@ void Table::write(const Record& r) {
 }
 
 void Table::putRow(uint32_t recno, const char* row) {
+  ++changes_;
   if (!pendingAppends_.empty() && recno >= pendingFirst_)
     std::memcpy(pendingAppends_.data() + uint64_t(recno - pendingFirst_) * recordLength_, row,
                 recordLength_);
@@ -974,6 +976,7 @@ uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
       throw;
     }
     modified_ = true;
+    ++changes_;
     if (listener_) {
       try {
         listener_->rowsAppended(first, images);
@@ -1044,6 +1047,7 @@ uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
   }
   for (uint32_t i = 0; i < n; ++i) rows[i].recno = first + i;
   modified_ = true;
+  ++changes_;
   // The new rows stay locked until the index holds their keys, so that no peer changes one
   // before then (a peer's change would find no entry to move).
   const uint32_t last = first + n - 1;
@@ -1072,6 +1076,7 @@ uint32_t Table::appendRows(std::span<Record> rows, bool checked) {
 // autoincrement counters) and the file ends after the rows before them. No one appended after
 // them: the index was held throughout, and in shared use the header lock too.
 void Table::takeBackAppends(std::span<Record> rows, uint32_t first, const std::vector<uint32_t>& autoBefore) {
+  ++changes_;
   for (Record& r : rows) r.recno = 0;
   countFresh_ = false;
   for (size_t i = 0; i < autoBefore.size(); ++i) fields_[i].autoNext = autoBefore[i];
@@ -1147,6 +1152,7 @@ void Table::markDeleted(uint32_t recno, bool deleted) {
   else
     file_.writeAt(recordOffset(recno), &c, 1);
   modified_ = true;
+  ++changes_;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,6 +139,11 @@ class Table {
   // Problems found while opening that do not stop use (a stale count, a missing index).
   const std::vector<std::string>& warnings() const { return warnings_; }
 
+  // Moves with every change of the rows made through this handle (writes, appends, deletion
+  // marks, pack, zap, rows taken back), so that rows read before can be known to be current in
+  // exclusive use.
+  uint64_t changes() const { return changes_; }
+
   // Record count as last read; refreshCount() re-reads it from the header.
   uint32_t recordCount() const { return count_; }
   uint32_t refreshCount();
@@ -281,6 +286,7 @@ class Table {
   int nullFlagsLength_ = 0;
   std::vector<std::string> warnings_;
   bool modified_ = false;
+  uint64_t changes_ = 0;
 
   std::set<uint32_t> recordLocks_;
   bool headerLocked_ = false;

@@ -117,6 +117,7 @@ void Table::pack() {
   }
   count_ = kept;
   modified_ = true;
+  ++changes_;
   if (listener_) listener_->tableRebuilt();
 }
 
@@ -137,6 +138,7 @@ void Table::zap() {
     memo_.setExclusive(true);
   }
   modified_ = true;
+  ++changes_;
   if (listener_) listener_->tableRebuilt();
 }
 
@@ -243,6 +245,7 @@ uint32_t Table::appendFrom(const Table& src, const std::function<bool(uint32_t)>
 }
 
 void Table::dropRowsAfter(uint32_t count) {
+  ++changes_;
   if (!file_.writable()) throw error(errc::read_only, file_.path() + " is open for reading only");
   // The count held may be what a failed append left: the file is cut whatever it says.
   if (!pendingAppends_.empty()) {
@@ -261,6 +264,7 @@ void Table::dropRowsAfter(uint32_t count) {
   const char mark = '\x1A';
   file_.writeAt(end, &mark, 1);
   modified_ = true;
+  ++changes_;
 }
 
 }  // namespace xbase

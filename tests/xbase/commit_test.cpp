@@ -371,3 +371,64 @@ TEST(CommitFaults, TwoWorkAreasOfOneTableAppendTogetherOrNotAtAll) {
     EXPECT_EQ(site.state(), after);
   }
 }
+
+namespace {
+
+// A commit of more new rows than go in at once (a bulk entry, an import under table buffering):
+// a candidate key taken twice across the runs is refused, naming the later row, and every run
+// already appended is taken back; put right, all of them go in, in order, in every tag.
+TEST(CommitRuns, ARefusalInALaterRunTakesBackTheRunsBefore) {
+  constexpr int kRows = 34000;  // three runs of 16,384 rows
+  constexpr int kLate = 33500;  // in the third run
+  for (bool exclusive : {false, true}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    TempDir dir;
+    const std::string path = dir / "items.dbf";
+    {
+      auto t = Table::create(path, {FieldDef::N("code", 6), FieldDef::C("name", 8)});
+      Table::Record r = t->blankRecord();
+      t->set(r, 0, Value::number(999999));
+      t->append(r);
+      t->index().createTag({"CODE", "code", "", false, false, true});
+      t->index().createTag({"NAME", "name"});
+    }
+    const std::string before = snapshot(*Table::open(path));
+    DataSession s;
+    Cursor& c = s.open(path, "items", exclusive);
+    c.setBuffering(Buffering::OptimisticTable);
+    for (int i = 1; i <= kRows; ++i) {
+      c.appendBlank();
+      c.replace("code", Value::number(i == kLate ? 10 : i));  // repeats row 10's code
+      c.replace("name", Value::character("N" + std::to_string(kRows - i)));
+    }
+    auto r = c.tableUpdate(true, false);
+    ASSERT_FALSE(r.ok);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].recno, -kLate);
+    EXPECT_EQ(r.failures[0].reason, CommitFailure::Reason::Unique);
+    EXPECT_EQ(c.pendingRows().size(), size_t(kRows));
+    EXPECT_EQ(c.table().recordCount(), 1u);
+    if (!exclusive) {
+      EXPECT_EQ(snapshot(*Table::open(path)), before);
+    }
+
+    ASSERT_TRUE(c.go(-kLate));
+    c.replace("code", Value::number(kLate));
+    r = c.tableUpdate(true, false);
+    ASSERT_TRUE(r.ok) << r.failures.front().message;
+    EXPECT_EQ(r.appended.at(-1), 2u);
+    EXPECT_EQ(r.appended.at(-kRows), uint32_t(kRows + 1));
+    s.closeAll();
+    auto t = Table::open(path);
+    ASSERT_EQ(t->recordCount(), uint32_t(kRows + 1));
+    EXPECT_EQ(t->get(kLate + 1, 0).asDecimal().toString(), std::to_string(kLate));
+    std::vector<uint32_t> byCode = t->index().recordsInOrder("CODE");
+    ASSERT_EQ(byCode.size(), size_t(kRows + 1));
+    EXPECT_EQ(byCode.front(), 2u);
+    EXPECT_EQ(byCode.back(), 1u);
+    EXPECT_EQ(t->index().recordsInOrder("NAME").size(), size_t(kRows + 1));
+    EXPECT_TRUE(t->index().verify().empty());
+  }
+}
+
+}  // namespace

@@ -433,6 +433,35 @@ TEST_F(Screens, TheLookupKeyOnTheScreens) {
     QTest::mouseClick(form->cmdexit, Qt::LeftButton);
   }
   EXPECT_EQ(asked, std::vector<std::string>{"bsnroute7"});
+
+  // A right click in a range with a picker types the lookup key there.
+  open("brsroad");
+  auto* snow = form->findChild<QLineEdit*>(QStringLiteral("esnroute7"));
+  snow->setFocus();
+  QTest::mouseClick(snow, Qt::RightButton);
+  EXPECT_EQ(asked, (std::vector<std::string>{"bsnroute7", "esnroute7"}));
+  EXPECT_EQ(snow->text().trimmed(), QStringLiteral("S9"));
+}
+
+// With maxk.fxp in the program folder the road master and employee browses open maximised and
+// the other two at their normal size.
+TEST_F(Screens, MaximisedWhereTheMarkerSaysSo) {
+  for (const char* t : {"rdmast", "mtable", "dwsfmast", "moptab"}) {
+    site.table(t);
+    openTable(t);
+  }
+  testutil::writeFile(site.session.programFolder() + "/maxk.fxp", "");
+  const std::pair<const char*, bool> cases[] = {
+      {"brsroad", true}, {"brsdwsem", true}, {"brsmtab", false}, {"brsmoptb", false}};
+  for (const auto& [name, maximised] : cases) {
+    bool was = !maximised;
+    whenModal<BrowseScreen>([&was](BrowseScreen* s) {
+      was = s->isMaximized();
+      QTest::mouseClick(s->cmdexit, Qt::LeftButton);
+    });
+    formclasses::openBrowseScreen(site.session, name, "Caption", site.session.defaultData());
+    EXPECT_EQ(was, maximised) << name;
+  }
 }
 
 TEST_F(Screens, TextsAndLayouts) {

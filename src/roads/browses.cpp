@@ -71,6 +71,15 @@ bool isFlag(const QString& typed) {
 
 }  // namespace
 
+std::string truckPercentRefusal(const QString& typed) {
+  const auto n = Decimal::parse(runtime::toTable(typed.trimmed()));
+  return n && *Decimal::parse("100") < *n ? "PERCENTAGE SHOULD BE 100 OR LESS" : "";
+}
+
+std::string inactiveFlagRefusal(const QString& typed) { return isFlag(typed) ? "" : "Must be Y or N"; }
+
+std::string moduleFlagRefusal(const QString& typed) { return isFlag(typed) ? "" : "Must be blank, Y or N"; }
+
 BrowseScreenDef roadBrowseDef(const lookups::Lookups& lookups) {
   BrowseScreenDef d;
   d.name = "brsroad";
@@ -108,11 +117,8 @@ BrowseScreenDef roadBrowseDef(const lookups::Lookups& lookups) {
   d.layoutReadOnly = "rdmastne";
   d.layoutEditable = "rdmast";
   d.columns = formclasses::everyFieldColumn;
-  d.rule = [](const std::string& field, const QString& typed) -> std::string {
-    if (field != "truckpct") return {};
-    const auto n = Decimal::parse(runtime::toTable(typed.trimmed()));
-    if (n && *Decimal::parse("100") < *n) return "PERCENTAGE SHOULD BE 100 OR LESS";
-    return {};
+  d.rule = [](const std::string& field, const QString& typed) {
+    return field == "truckpct" ? truckPercentRefusal(typed) : std::string();
   };
   d.keyPress = lookupKey(lookups, "poproadr", true);
   d.lookupBox = lookups::rightClickTypesLookupKey;
@@ -211,9 +217,8 @@ BrowseScreenDef employeeBrowseDef(const lookups::Lookups& lookups) {
     };
     return v;
   };
-  d.rule = [](const std::string& field, const QString& typed) -> std::string {
-    if (field == "inactive" && !isFlag(typed)) return "Must be Y or N";
-    return {};
+  d.rule = [](const std::string& field, const QString& typed) {
+    return field == "inactive" ? inactiveFlagRefusal(typed) : std::string();
   };
   d.keyPress = lookupKey(lookups, "popempm", true);
   return d;
@@ -249,10 +254,9 @@ BrowseScreenDef workCodeBrowseDef(const lookups::Lookups& lookups) {
         {"mvh", QStringLiteral("Road Maint?"), editable},
     };
   };
-  d.rule = [](const std::string& field, const QString& typed) -> std::string {
-    if ((field == "f" || field == "m" || field == "l" || field == "mvh") && !isFlag(typed))
-      return "Must be blank, Y or N";
-    return {};
+  d.rule = [](const std::string& field, const QString& typed) {
+    const bool moduleFlag = field == "f" || field == "m" || field == "l" || field == "mvh";
+    return moduleFlag ? moduleFlagRefusal(typed) : std::string();
   };
   d.keyPress = lookupKey(lookups, "zuvmpop", false);
   d.maximise = false;

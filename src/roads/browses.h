@@ -27,6 +27,11 @@ formclasses::BrowseScreenDef costBrowseDef(const lookups::Lookups& lookups);
 formclasses::BrowseScreenDef employeeBrowseDef(const lookups::Lookups& lookups);
 formclasses::BrowseScreenDef workCodeBrowseDef(const lookups::Lookups& lookups);
 
+// The value rules a form and its browse share: the message refusing `typed`, empty when it passes.
+std::string truckPercentRefusal(const QString& typed);  // at most 100
+std::string inactiveFlagRefusal(const QString& typed);  // blank, Y or N
+std::string moduleFlagRefusal(const QString& typed);    // blank, Y or N
+
 // Registers the four screens and the two dispatchers.
 void addBrowseScreens(runtime::Registry& registry);
 

@@ -17,6 +17,7 @@
 #include "locations/install.h"
 #include "roads/browsepops.h"
 #include "roads/install.h"
+#include "runtime/order.h"
 #include "runtime/registry.h"
 #include "runtime/text.h"
 
@@ -262,13 +263,15 @@ TEST_F(Screens, TheOutcomeTheCallerGoesOnBy) {
   site.table("rdmast", {{{"roadname", text("MAIN")}, {"length", num("1")}},
                         {{"roadname", text("ELM")}, {"length", num("1")}}});
   xbase::Cursor& rdmast = openTable("rdmast");
+  runtime::setOrder(rdmast, "route");
   rdmast.go(2);
   open("brsroad");
   QTest::mouseClick(form->cmdexit, Qt::LeftButton);
   EXPECT_EQ(form->outcome(), BrowseOutcome::Cancelled);
   EXPECT_EQ(rdmast.recno(), 2);
-  EXPECT_EQ(stored("Rdmast"), (std::pair<std::string, std::string>{"", ""}));
+  EXPECT_EQ(stored("Rdmast"), (std::pair<std::string, std::string>{"", "ROUTE"}));
   EXPECT_FALSE(site.session.vars().has("brdname7"));  // released at every close
+  rdmast.clearOrder();
 
   struct Case {
     const char* what;

@@ -91,13 +91,15 @@ int run(int argc, char** argv, const std::string& dir) {
   // The conditions exactly as the screen builds them from its boxes.
   runtime::RecordingNotifier notifier;
   runtime::Session session(notifier, dir);
-  workorders::declareBrowseVariables(session);
+  const lookups::Lookups lookups;
+  const formclasses::BrowseScreenDef screen = workorders::projectBrowseDef(lookups);
+  formclasses::declareBrowseVariables(session, screen);
   session.setDate("f9cdatel", from);
   session.setDate("t9cdatel", to);
   std::vector<runtime::dfilter::Condition> conditions;
   {
     auto t = xbase::Table::open(dbf);
-    conditions = workorders::browseConditions(session, *t);
+    conditions = formclasses::browseConditions(screen, session, *t);
   }
 
   Best ours, lite;

@@ -55,6 +55,14 @@ class CellEditor : public QStyledItemDelegate {
       typed = editor->property(property.isEmpty() ? "text" : property.constData()).toString();
     }
     if (typed == index.data(Qt::EditRole).toString() || told_ == editor) return;
+    if (spec_.rule) {
+      const std::string message = spec_.rule(model_->columns()[size_t(index.column())].field, typed);
+      if (!message.empty()) {
+        told_ = editor;
+        if (spec_.told) spec_.told(message);
+        return;
+      }
+    }
     if (!model->setData(index, typed, Qt::EditRole) && spec_.refused) {
       // Told once per editor: the message taking the focus commits the editor again.
       told_ = editor;

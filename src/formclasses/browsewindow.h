@@ -30,6 +30,10 @@ struct BrowseSpec {
   std::string layoutName;  // empty: no layout is kept
   // Told when a typed value is not one of its field (the heading and the text typed).
   std::function<void(const QString& heading, const QString& typed)> refused;
+  // A column's value rule, tested before a typed value goes in: the message refusing it, which
+  // goes to `told` (the cell keeps what it held), or empty when the value passes.
+  std::function<std::string(const std::string& field, const QString& typed)> rule;
+  std::function<void(const std::string& message)> told;
 };
 
 class BrowseWindow : public QDialog {

@@ -1,6 +1,7 @@
 #include "roads/install.h"
 
 #include "lookups/lookups.h"
+#include "roads/browses.h"
 #include "roads/dwsfmast.h"
 #include "roads/mtable.h"
 #include "roads/poproad.h"
@@ -28,6 +29,8 @@ void install(runtime::Registry& registry) {
                    [&lookupSet](const FormEnv& env) { return new QfRoad(env, lookupSet); });
   registry.addForm("roadinsp", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new RoadInspForm(env, lookupSet); });
+  // The browse screens of the master forms' Browse buttons, with their dispatchers.
+  addBrowseScreens(registry);
   // The sign record form, opened by the sign pickers over their view of the sign table.
   lookupSet.addForm("adsign",
                     [&lookupSet](const lookups::LookupContext& ctx, const std::string&) { adsign(ctx, lookupSet); });

@@ -75,8 +75,9 @@ class ProjectForm : public formclasses::QfFrame {
   // The Delete button: the header and all its lines marked deleted and saved together; when
   // the save fails nothing is marked any more.
   void deleteWorkOrder();
-  // The Browse button: the work order browse and filter screen (brsproj); Esc keeps the row,
-  // then the chosen header shown in viewing mode, or a new header when the browse showed none.
+  // The Browse button: the work order browse and filter screen (brsproj), then by its outcome:
+  // cancelled keeps the row, a row chosen is shown in viewing mode, a browse that found nothing
+  // (however it was left) starts a new header without the filter.
   void browseWorkOrders();
 
   // The estimate grid's popup bars 1 to 4 (add, delete, duplicate, edit a line).

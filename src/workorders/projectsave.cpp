@@ -134,21 +134,21 @@ void ProjectForm::browseWorkOrders() {
   if (project) {
     data.select("project");
     const int64_t noted = project->eof() ? 0 : project->recno();
-    bool chosen = false;
+    formclasses::BrowseOutcome outcome = formclasses::BrowseOutcome::Cancelled;
     try {
       BrsProjForm screen({&session(), env().caption, &data}, lookups_, this);
       screen.execModal();
-      chosen = !screen.browseLeftWithEsc();
+      outcome = screen.outcome();
     } catch (const xbase::error& e) {
       session().notifier().message(e.what(), env().caption, runtime::Icon::Stop);
     }
     data.select("project");
     if (!alive_) return;
-    if (!chosen) {
+    if (outcome == formclasses::BrowseOutcome::Cancelled) {
       if (noted != 0) project->go(noted);
       buttons()->followPointer();
       buttons()->NavRefresh();
-    } else if (!project->eof()) {
+    } else if (outcome == formclasses::BrowseOutcome::OnRow) {
       // The chosen header in viewing mode, its buttons and description brought up to date.
       headrec = project->recno();
       buttons()->followPointer();

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "common/peer.h"
+#include "formclasses/browsetest.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
@@ -24,6 +25,10 @@
 #include "workorders/projectprint.h"
 #include "xbase/test_util.h"
 
+using browsetest::cellEditor;
+using browsetest::shownRows;
+using browsetest::whenBrowsing;
+using browsetest::whenModal;
 using formtest::num;
 using formtest::text;
 using xbase::Value;
@@ -31,50 +36,6 @@ using xbase::Value;
 namespace {
 
 Value date(int y, int m, int d) { return Value::date(xbase::julianFromYmd(y, m, d)); }
-
-// Runs `act` on the browse window as soon as it is open.
-void whenBrowsing(std::function<void(formclasses::BrowseWindow*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (auto* w = dynamic_cast<formclasses::BrowseWindow*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      // Keys typed before the window is active go nowhere (a loaded machine is slow to get there).
-      w->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-      act(w);
-    }
-  });
-  poll->start(5);
-}
-
-// The editor a key opened in the browse's current cell (the focus may not have reached it yet
-// on a loaded machine).
-QWidget* cellEditor(formclasses::BrowseWindow* w) {
-  if (auto* e = w->list()->viewport()->findChild<QLineEdit*>()) return e;
-  return QApplication::focusWidget();
-}
-
-// Runs `act` on the modal window of type W as soon as it is the active one.
-template <class W>
-void whenModal(std::function<void(W*)> act) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-      poll->stop();
-      poll->deleteLater();
-      act(w);
-    }
-  });
-  poll->start(5);
-}
-
-std::vector<int64_t> shownRows(formclasses::BrowseWindow* w) {
-  w->model()->fetchAll();
-  std::vector<int64_t> rows;
-  for (int i = 0; i < w->model()->rowCount(); ++i) rows.push_back(w->model()->recnoAt(i));
-  return rows;
-}
 
 struct Browse : ::testing::Test {
   formtest::Site site;

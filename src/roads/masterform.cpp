@@ -149,6 +149,7 @@ BrowseClose MasterForm::runScreen(bool& opened) {
     w->show();
     loop.exec();
   }
+  if (auto* b = dynamic_cast<formclasses::BrowseScreen*>(made)) return b->outcome();
   if (auto* r = dynamic_cast<BrowseScreenResult*>(made)) return r->closedHow();
   xbase::Cursor* c = tables().find(definition().mainAlias);
   return c && !c->eof() ? BrowseClose::OnRow : BrowseClose::PastEnd;

@@ -20,16 +20,18 @@
 #include <set>
 #include <string>
 
+#include "formclasses/browsescreen.h"
 #include "formclasses/qfform.h"
 #include "lookups/lookups.h"
 
 namespace roads {
 
 // How a browse screen closed.
-enum class BrowseClose { Cancelled, OnRow, PastEnd };
+using BrowseClose = formclasses::BrowseOutcome;
 
-// What a browse screen offers the form that opened it. A screen without it is taken to have
-// closed on the row its table stands on, or past the end at the end of the table.
+// What a browse screen other than the definition-made one offers the form that opened it. A
+// screen with neither is taken to have closed on the row its table stands on, or past the end at
+// the end of the table.
 class BrowseScreenResult {
  public:
   virtual ~BrowseScreenResult() = default;

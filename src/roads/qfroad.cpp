@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "formclasses/boundcontrols.h"
+#include "formclasses/browsescreen.h"
 #include "lookups/lookupkey.h"
 #include "roads/getrdrec.h"
 #include "roads/gpspage.h"
@@ -74,7 +75,25 @@ QfRoad::QfRoad(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWi
     tables().select("rdmast");
     xbase::Cursor& r = road();
     const int64_t before = r.recno();
-    buttons()->browseAction();
+    if (session().registry().form("brsroad")) {
+      // The road master browse and filter screen over this form's tables, by its outcome.
+      const formclasses::BrowseOutcome how =
+          formclasses::openBrowseScreen(session(), "brsroad", this->env().caption, tables(), this);
+      tables().select("rdmast");
+      if (how == formclasses::BrowseOutcome::Cancelled) {
+        if (before >= 1 && before <= int64_t(r.recCount())) r.go(before);
+        buttons()->followPointer();
+        buttons()->NavRefresh();
+        return;
+      }
+      if (how == formclasses::BrowseOutcome::PastEnd) {
+        r.clearFilter();
+        buttons()->clickAdd();
+        return;
+      }
+    } else {
+      buttons()->browseAction();
+    }
     if (!r.eof() && r.recno() == before) return;  // left with Esc, or on the same section
     if (r.eof()) {
       r.clearFilter();

@@ -15,7 +15,7 @@ void install(runtime::Registry& registry) {
   using runtime::FormEnv;
   lookups::Lookups& lookupSet = registry.part<lookups::Lookups>();
   for (const lookups::DispatcherDef* d :
-       {&roadMasterDispatcher(), &roadMasterSecondDispatcher(), &inspectionDispatcher()})
+       {&roadMasterDispatcher(), &roadMasterSecondDispatcher(), &inspectionDispatcher(), &workCodeSecondDispatcher()})
     lookupSet.addDispatcher(*d);
   registry.addForm("rdclass", runtime::FormShow::Child, [](const FormEnv& env) { return new RdClassForm(env); });
   registry.addForm("rdtype", runtime::FormShow::Child, [](const FormEnv& env) { return new RdTypeForm(env); });

@@ -45,4 +45,10 @@ const DispatcherDef& inspectionDispatcher() {
   return d;
 }
 
+const DispatcherDef& workCodeSecondDispatcher() {
+  static const DispatcherDef d{
+      "popmop2", {exact({"moptab.custom2"}, opens("getvcls")), exact({"moptab.custom"}, opens("getvcat"))}};
+  return d;
+}
+
 }  // namespace roads

@@ -184,6 +184,9 @@ TEST(RoadDispatchers, CaseTables) {
       {roads::inspectionDispatcher(), "loccodee2", opens("getrdsec")},
       {roads::inspectionDispatcher(), "logb2", none},
       {roads::inspectionDispatcher(), "condb2", none},
+      {roads::workCodeSecondDispatcher(), "moptab.custom2", opens("getvcls")},
+      {roads::workCodeSecondDispatcher(), "moptab.custom", opens("getvcat")},
+      {roads::workCodeSecondDispatcher(), "moptab.paytype", none},
   };
   for (const Case& c : cases)
     EXPECT_EQ(lookups::resolve(c.d, c.name, site.session), c.want) << c.d.name << " " << c.name;

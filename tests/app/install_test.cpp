@@ -44,12 +44,17 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
   for (const char* d :
-       {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2", "poproadi"})
+       {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2", "poproadi",
+        "popmop2"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
   // The sign pickers open the sign record form of the road inventory by its name.
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
   EXPECT_TRUE(r.part<lookups::Lookups>().hasForm("adsign"));
+  // The code pickers the dispatchers name.
+  for (const char* p : {"getopno", "getopcod", "getopdsc", "getbucds", "getbucd2", "getvcat", "getvcls", "getrm3cd",
+                        "getrm3c2"})
+    EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

@@ -89,7 +89,7 @@ void applyChoice(const PickerDef& def, const xbase::Cursor& row, const std::stri
       if (name != r.name) continue;
       writeField(ctx, r.name, value);
     } else {
-      if (!stemAt(name, r.position, r.stem, r.endsAfter)) continue;
+      if (!stemAt(name, r.position, r.stem, r.endsAfter, r.ignoreCase)) continue;
       if (r.intoField)
         writeField(ctx, name, value);
       else

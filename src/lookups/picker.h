@@ -38,6 +38,7 @@ struct TargetRule {
   int position = 1;  // Stem
   std::string stem;
   bool endsAfter = false;  // the name ends right after the stem
+  bool ignoreCase = false;  // the stem matches in capitals and small letters alike
   // A stem whose target is written as the field it names rather than stored as a variable.
   bool intoField = false;
   // The row's field this rule hands on; empty: the picker's key field.

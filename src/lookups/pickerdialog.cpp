@@ -4,9 +4,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "formclasses/cursormodel.h"
 #include "runtime/order.h"
@@ -40,6 +43,19 @@ PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* p
   for (const PickerColumn& c : def.columns) cols.push_back({c.field, c.heading, false});
   model_->setSource(&view_, std::move(cols));
   list_->setModel(model_);
+  // A heading is never cut: a column is at least as wide as its heading (lines of it).
+  // (Headings may be drawn in bold.)
+  QHeaderView* header = list_->horizontalHeader();
+  QFont bold = header->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  for (int i = 0; i < int(def.columns.size()); ++i) {
+    int need = 0;
+    for (const QString& line : def.columns[size_t(i)].heading.split(QLatin1Char('\n')))
+      need = std::max(need, metrics.horizontalAdvance(line));
+    need += 4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    if (header->sectionSize(i) < need) header->resizeSection(i, need);
+  }
   layout->addWidget(list_, 1);
   if (model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0, 0));
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

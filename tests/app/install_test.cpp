@@ -51,6 +51,10 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
   EXPECT_TRUE(r.part<lookups::Lookups>().hasForm("adsign"));
+  // The code pickers the dispatchers name.
+  for (const char* p : {"getopno", "getopcod", "getopdsc", "getbucds", "getbucd2", "getvcat", "getvcls", "getrm3cd",
+                        "getrm3c2"})
+    EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

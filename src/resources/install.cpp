@@ -1,9 +1,21 @@
 #include "resources/install.h"
 
+#include "lookups/lookups.h"
+#include "resources/crewpickers.h"
+#include "resources/employeepickers.h"
+#include "resources/payrollpickers.h"
 #include "runtime/registry.h"
 
 namespace resources {
 
-void install(runtime::Registry&) {}
+void addPeoplePickers(lookups::Lookups& lookups) {
+  std::vector<lookups::PickerDef> defs = {employeePicker(),      employeeNumberPicker(), employeeNamePicker(),
+                                          payrollNumberPicker(), payrollNamePicker(),    payTypePicker(),
+                                          crewPicker(),          worksheetPicker(),      userPicker()};
+  for (lookups::PickerDef& p : employeeRangePickers()) defs.push_back(std::move(p));
+  for (lookups::PickerDef& p : defs) lookups.addPicker(std::move(p));
+}
+
+void install(runtime::Registry& registry) { addPeoplePickers(registry.part<lookups::Lookups>()); }
 
 }  // namespace resources

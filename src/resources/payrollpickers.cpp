@@ -190,7 +190,7 @@ lookups::PickerDef payTypePicker() {
   };
   p.hintOf = [](const lookups::LookupContext& ctx) {
     const std::string title = runtime::rtrim(ctx.session->text("cfbtitle"));
-    return title.empty() ? QString() : QString::fromStdString("BONUS COST CATEGORY IS " + title);
+    return title.empty() ? QString() : runtime::fromTable("BONUS COST CATEGORY IS " + title);
   };
   return p;
 }

@@ -248,6 +248,14 @@ void addCompanionTables(std::vector<TableDef>& out) {
   out.push_back(companion("rawparts", {N("supnum", 7), C("supname", 40)}, "Inventory parts list."));
   out.push_back(companion("tcpaytabx", {C("code", 10), C("descript", 40)},
                           "A sibling module's copy of the pay types."));
+  out.push_back(companion("fmleave9",
+                          {
+                              C("name03", 20),    // paymastv.name01
+                              C("fname03", 15),   // paymastv.fname01
+                              N("emp03", 5),      // paymastv.emp01
+                              C("middle03", 15),  // paymastv.middle01
+                          },
+                          "Leave records of the payroll module."));
 
   out.push_back(companion("insp2",
                           {

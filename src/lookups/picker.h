@@ -110,6 +110,8 @@ struct PickerDef {
   // Further buttons under the list, and a line of guidance under them.
   std::vector<PickerButton> buttons;
   QString hint;
+  // The line of guidance made from the run's settings when the window opens (instead of hint).
+  std::function<QString(const LookupContext& ctx)> hintOf;
   // A right click on the list, run over the view on the highlighted row; the picker stays open
   // and draws its list again.
   std::function<void(xbase::Cursor& view, const LookupContext& ctx, const std::string& target)> rightClick;

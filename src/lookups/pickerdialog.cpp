@@ -93,8 +93,9 @@ PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* p
     row->addStretch(1);
     layout->addLayout(row);
   }
-  if (!def.hint.isEmpty()) {
-    hint_ = new QLabel(def.hint, this);
+  const QString hint = def.hintOf && ctx ? def.hintOf(*ctx) : def.hint;
+  if (!hint.isEmpty()) {
+    hint_ = new QLabel(hint, this);
     hint_->setObjectName(QStringLiteral("lblHint"));
     layout->addWidget(hint_);
   }

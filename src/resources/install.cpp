@@ -2,12 +2,24 @@
 
 #include "lookups/lookups.h"
 #include "resources/codepickers.h"
+#include "resources/crewpickers.h"
+#include "resources/employeepickers.h"
+#include "resources/payrollpickers.h"
 #include "runtime/registry.h"
 
 namespace resources {
 
+void addPeoplePickers(lookups::Lookups& lookups) {
+  std::vector<lookups::PickerDef> defs = {employeePicker(),      employeeNumberPicker(), employeeNamePicker(),
+                                          payrollNumberPicker(), payrollNamePicker(),    payTypePicker(),
+                                          crewPicker(),          worksheetPicker(),      userPicker()};
+  for (lookups::PickerDef& p : employeeRangePickers()) defs.push_back(std::move(p));
+  for (lookups::PickerDef& p : defs) lookups.addPicker(std::move(p));
+}
+
 void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
+  addPeoplePickers(set);
   addCodePickers(set);
 }
 

@@ -1,5 +1,11 @@
-// What the resource, inventory and account pickers register: the pickers, by name.
+// What the resource, inventory and account pickers register: the employee, payroll employee,
+// pay type, crew, worksheet and user pickers and the work code, custom code and project code
+// pickers, by the names the dispatchers open them with.
 #pragma once
+
+namespace lookups {
+class Lookups;
+}
 
 namespace runtime {
 class Registry;
@@ -8,5 +14,7 @@ class Registry;
 namespace resources {
 
 void install(runtime::Registry& registry);
+// The employee, payroll, pay type, crew, worksheet and user pickers into the set.
+void addPeoplePickers(lookups::Lookups& lookups);
 
 }  // namespace resources

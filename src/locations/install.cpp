@@ -2,8 +2,10 @@
 
 #include "locations/assigners.h"
 #include "locations/classpickers.h"
+#include "locations/popvqmr.h"
 #include "locations/poppaytp.h"
 #include "locations/sectionpickers.h"
+#include "locations/signmaint.h"
 #include "locations/signpickers.h"
 #include "locations/townpickers.h"
 #include "locations/zuvbpop3.h"
@@ -24,11 +26,13 @@ void addLocationPickers(lookups::Lookups& lookups) {
 void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   for (const lookups::DispatcherDef* d : {&moduleFormsDispatcher(), &workOrderSecondDispatcher(), &sharedDispatcher(),
-                                          &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher()})
+                                          &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher(),
+                                          &inventoryDispatcher()})
     set.addDispatcher(*d);
   addNumberAssigners(set);
   addLocationPickers(set);
   addSignPickers(set);
+  addSignMaintenance(registry, set);
 }
 
 void addSignPickers(lookups::Lookups& lookups) {

@@ -42,7 +42,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
-  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp"})
+  for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "popvqmr"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
   // The sign pickers open the sign record form of the road inventory by its name.
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})

@@ -48,6 +48,9 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
   EXPECT_TRUE(r.part<lookups::Lookups>().hasForm("adsign"));
+  // The sign maintenance programs, for the sibling modules' forms, and their picker.
+  EXPECT_TRUE(r.has("adsmnt2") && r.has("adsmaint"));
+  EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker("getmaint"));
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

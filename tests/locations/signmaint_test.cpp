@@ -200,6 +200,13 @@ TEST_F(SignMaint, FormStoresFieldByFieldAndPricesTheLabour) {
     EXPECT_EQ(stored("maint2", 1, "labor"), "41.24") << "a labour amount is never recomputed";
     enter(f, "employee", QStringLiteral("ZZ"));
     EXPECT_EQ(stored("maint2", 1, "rate"), "0.0000");
+    // Left after Esc, the rate is 0 whoever the employee; Esc does not close the form.
+    enter(f, "employee", QStringLiteral("JS"));
+    box(f, "employee")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box(f, "employee"), Qt::Key_Escape);
+    QTest::mouseClick(box(f, "rectype"), Qt::LeftButton);
+    EXPECT_EQ(stored("maint2", 1, "rate"), "0.0000");
+    EXPECT_TRUE(f.isVisible());
     enter(f, "time", QStringLiteral("0930"));
     EXPECT_EQ(stored("maint2", 1, "time"), "09:30");
     // The lookup keys: zuvmpop and zuvmpop2, their missing tables in their own words.
@@ -213,6 +220,33 @@ TEST_F(SignMaint, FormStoresFieldByFieldAndPricesTheLabour) {
     EXPECT_FALSE(f.isVisible());
   }));
   EXPECT_TRUE(site.session.logical("keepedit"));
+}
+
+// Another process holds the record's row: what is typed stays on the form, the end button says
+// why it cannot close, and the next try stores it.
+TEST_F(SignMaint, ARecordInUseKeepsWhatWasTyped) {
+  ASSERT_TRUE(run(false));
+  const std::string path = site.path("maint2");
+  ASSERT_TRUE(run(false, [&](locations::Maint3aForm& f) {
+    {
+      testpeer::Peer peer([path] {
+        auto t = xbase::Table::open(path);
+        if (!t->lockRecord(1)) throw std::runtime_error("lock");
+        return t;
+      });
+      ASSERT_TRUE(peer.ok());
+      enter(f, "rectype", QStringLiteral("REPAIR"));
+      QTest::mouseClick(f.saveButton, Qt::LeftButton);
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_EQ(box(f, "rectype")->text(), QStringLiteral("REPAIR"));
+      EXPECT_EQ(stored("maint2", 1, "rectype"), "");
+    }
+    QTest::mouseClick(f.saveButton, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+  }));
+  ASSERT_EQ(site.notifier.messages().size(), 1u);
+  EXPECT_NE(site.notifier.messages()[0].text.find("could not be stored"), std::string::npos);
+  EXPECT_EQ(stored("maint2", 1, "rectype"), "REPAIR");
 }
 
 TEST_F(SignMaint, RenumberedSignIsKeptAsHistoryAtTheUsersWord) {

@@ -105,9 +105,18 @@ TEST_F(SignMaint, ProjectCodeRecordFindsItsSignAndDateOrCreatesOne) {
   ASSERT_TRUE(run(false));
   EXPECT_EQ(rows("maint2"), 1u);
   EXPECT_EQ(stored("maintnum", 1, "nextnum"), id("42"));
-  // Another date is another record.
+  // Another date is another record. A sign table the caller holds is used and given back on
+  // its own row, still open.
   data.get("rm3code").replace("date", day(5, 5));
-  ASSERT_TRUE(run(false));
+  data.open(site.path("sign"), "sign").go(1);
+  data.select("rm3det");
+  ASSERT_TRUE(run(false, [&](locations::Maint3aForm& f) {
+    EXPECT_EQ(box(f, "sign_no")->text(), QStringLiteral("A-100"));
+    QTest::mouseClick(f.saveButton, Qt::LeftButton);
+  }));
+  ASSERT_TRUE(data.used("sign"));
+  EXPECT_EQ(data.get("sign").recno(), 1);
+  data.close("sign");
   EXPECT_EQ(formOn, (std::vector<std::string>{"41", "41", "42"}));
   // The caller's selected table is selected again, and what the program opened is closed; the
   // caller's employee rates stay open.

@@ -2,10 +2,12 @@
 
 #include "locations/assigners.h"
 #include "locations/classpickers.h"
+#include "locations/popvqmr.h"
 #include "locations/poppaytp.h"
 #include "locations/sectionpickers.h"
 #include "locations/signattr.h"
 #include "locations/signlegend.h"
+#include "locations/signmaint.h"
 #include "locations/signpickers.h"
 #include "locations/structpickers.h"
 #include "locations/townpickers.h"
@@ -31,11 +33,13 @@ void addLocationPickers(lookups::Lookups& lookups) {
 void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   for (const lookups::DispatcherDef* d : {&moduleFormsDispatcher(), &workOrderSecondDispatcher(), &sharedDispatcher(),
-                                          &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher()})
+                                          &sharedSecondDispatcher(), &signDispatcher(), &payFieldsDispatcher(),
+                                          &inventoryDispatcher()})
     set.addDispatcher(*d);
   addNumberAssigners(set);
   addLocationPickers(set);
   addSignPickers(set);
+  addSignMaintenance(registry, set);
 }
 
 void addSignPickers(lookups::Lookups& lookups) {

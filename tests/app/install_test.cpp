@@ -45,7 +45,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);
   // The forms' lookup keys reach every dispatcher by its name.
   for (const char* d : {"zuvlpop", "zuvlpop2", "zuvmpop", "zuvmpop2", "zuvbpop3", "poppaytp", "poproad", "poproad2",
-                        "poproadi", "poptown", "poptownr", "popmop2"})
+                        "poproadi", "poptown", "poptownr", "popmop2", "popvqmr"})
     EXPECT_NE(r.part<lookups::Lookups>().dispatcher(d), nullptr) << d;
   // The sign pickers open the sign record form of the road inventory by its name.
   for (const char* p : {"getsignid", "getsignrd", "getsignrt", "getsignno", "getsignmu"})
@@ -55,6 +55,9 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   for (const char* p : {"getopno", "getopcod", "getopdsc", "getbucds", "getbucd2", "getvcat", "getvcls", "getrm3cd",
                         "getrm3c2"})
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
+  // The sign maintenance programs, for the sibling modules' forms, and their picker.
+  EXPECT_TRUE(r.has("adsmnt2") && r.has("adsmaint"));
+  EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker("getmaint"));
 
   // A form whose table the site lacks says which, through the application.
   run.notifier.clear();

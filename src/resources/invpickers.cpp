@@ -155,6 +155,7 @@ std::vector<lookups::PickerDef> inventoryMaterialPickers(const lookups::Lookups&
     p.caption = p.titleLabel = QString::fromLatin1(kCaption);
     p.table = "raw.dbf";
     p.alias = "rawpop";
+    p.maximised = true;
     p.notFound = "VQM Master File not found";
     p.order = m.order;
     p.filter = listed;

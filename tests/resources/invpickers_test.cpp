@@ -37,7 +37,7 @@ struct InventoryPickers : ::testing::Test {
         {{"tagnum", text("NUT")}, {"loc", text("YARD1")}, {"acode", text("N")}, {"type", text("AA")}},
         {{"tagnum", text("BOLT")}, {"loc", text("YARD1")}, {"acode", text("Y")}, {"acost", num("2.5")},
          {"desc", text("Hex bolt")}, {"units", text("EA")}, {"supnum", num("44")}, {"vcode", text("BRK")},
-         {"type", text("HW")}, {"loc2", text("B2")}, {"supname", text("ACME")}},
+         {"type", text("HW")}, {"loc2", text("B2")}, {"supname", text("ACME")}, {"comments", text("Zinc plated")}},
         {{"tagnum", text("ANCHOR")}, {"acode", text("Y")}, {"acost", num("1")}, {"type", text("ZZ")}},
         {{"tagnum", text("WASHER")}, {"loc", text("YARD1")}, {"acode", text("Y")}, {"acost", num("0.1")},
          {"type", text("AB")}},
@@ -53,6 +53,7 @@ struct InventoryPickers : ::testing::Test {
              {"rsal", {}},
              {"vjobpart", {{"partcode1", text("KEEP")}}},
              {"vfluid", {}},
+             {"ttran", {}},
              {"rm3det", {{"fuelqty", num("3")}}},
              {"dwsfmast", {{"location", text("OLD")}}},
              {"culvert", {{"material", text("OLD")}}}}) {
@@ -137,6 +138,7 @@ TEST_F(InventoryPickers, EachOrderShowsItsColumnFirstAndASortSwitchDropsShowAll)
       EXPECT_EQ(d.findChild<QLabel*>("lblSort")->text(), QStringLiteral("Sort by:"));
       EXPECT_EQ(d.button(2)->text(), QStringLiteral("Add NEW Inventory Item"));
       EXPECT_EQ(d.hintLabel()->text(), QStringLiteral("Right Mouse Click to Edit Exisiting Inventory Record"));
+      EXPECT_TRUE(d.windowState() & Qt::WindowMaximized);
       formtest::showActive(&d);
       EXPECT_EQ(layoutcheck::problems(&d), std::vector<std::string>{});
       layoutcheck::shot("getmatgp window", &d);
@@ -184,6 +186,7 @@ TEST_F(InventoryPickers, TheChosenItemGoesToTheTargetAndItsNamedCompanions) {
        {{"rm3det.fuelpart", "BOLT"}, {"rm3det.fuelunit", "2.5"}, {"rm3det.fuel", "7.5"}, {"rm3det.vemcode", "BRK"}}},
       // Another order writes the same way (rows by description: WASHER's is blank, so it comes first).
       {"getmatds", "dwsfmast.material", 1, {{"dwsfmast.material", "BOLT"}, {"dwsfmast.location", "YARD1"}}},
+      {"getmatsb", "ttran.item", 1, {{"ttran.item", "BOLT"}, {"ttran.ucost", "2.5"}, {"ttran.idesc2", "Zinc plated"}}},
       {"getmatsp", "culvert.material", 1, {{"culvert.material", "BOLT"}}},  // no companions
       // Fluids take no maintenance code.
       {"getmatgp", "vfluid.part1", 0, {{"vfluid.part1", "BOLT"}, {"vfluid.cost1", "2.5"}, {"vfluid.partcode1", ""}}},

@@ -124,6 +124,16 @@ TEST_F(InventoryPickers, TheListHoldsTheActiveItemsOfTheDefaultLocationUnlessAsk
   }
   EXPECT_EQ(get("wodetail.mat1"), "");  // Esc writes nothing
   EXPECT_EQ(get("wodetail.mat1loc"), "OLDLOC");
+  // "Material" re-sorts by item number and location: BOLT's two rows change places.
+  site.session.setText("cfinvloc", std::string(10, ' '));
+  std::vector<std::string> locations;
+  open("getmatgp", "wodetail.mat1", [&](lookups::PickerDialog& d) {
+    QTest::mouseClick(d.sortButton(0), Qt::LeftButton);
+    locations = column(d, 1);
+    esc(d);
+  });
+  EXPECT_EQ(locations, (std::vector<std::string>{"", "YARD1", "YARD2", "YARD1"}));
+  EXPECT_EQ(opened.back(), "getmatgp");
 }
 
 TEST_F(InventoryPickers, EachOrderShowsItsColumnFirstAndASortSwitchDropsShowAll) {

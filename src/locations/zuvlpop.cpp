@@ -71,6 +71,8 @@ DispatcherDef build() {
       stem(2, "eloc", opens("getrdelc")),
       stem(2, "emp", opens("getemp")),
       stem(2, "eq", equipment()),
+      // The global change's location bounds (bmat1loc, emat1loc) are locations, not materials.
+      lookups::stemEnding(2, "mat1loc", needs("rinvloc", kInvlocMissing, opens("getinvl"))),
       stem(2, "mat", material()),
       stem(2, "work", opens("getopcod")),
       stem(2, "culvnu", needs("culvert", kCulvertMissing, opens("getculv"))),

@@ -115,6 +115,8 @@ struct PickerDef {
   // A right click on the list, run over the view on the highlighted row; the picker stays open
   // and draws its list again.
   std::function<void(xbase::Cursor& view, const LookupContext& ctx, const std::string& target)> rightClick;
+  // The window opens maximised (a list of many columns).
+  bool maximised = false;
   // Special behaviour after the companion step.
   std::function<void(const xbase::Cursor& row, const LookupContext& ctx, const std::string& target)> afterChoice;
 };

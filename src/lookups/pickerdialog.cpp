@@ -104,6 +104,7 @@ PickerDialog::PickerDialog(const PickerDef& def, xbase::Cursor& view, QWidget* p
     connect(list_, &QWidget::customContextMenuRequested, this, [this] { rightClicked(); });
   }
   resize(640, 420);
+  if (def.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void PickerDialog::runButton(const PickerButton& b) {

@@ -4,6 +4,7 @@
 #include "resources/codepickers.h"
 #include "resources/crewpickers.h"
 #include "resources/employeepickers.h"
+#include "resources/invpickers.h"
 #include "resources/payrollpickers.h"
 #include "runtime/registry.h"
 
@@ -21,6 +22,7 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   addPeoplePickers(set);
   addCodePickers(set);
+  addInventoryPickers(set);
 }
 
 }  // namespace resources

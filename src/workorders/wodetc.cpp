@@ -212,7 +212,7 @@ FrameDef column(const char* name, const char* title, char prefix) {
   return FrameDef{name, QString::fromLatin1(title), {},
                   {bound(v("opno"), "Work Code:", "XXX", to), bound(v("workcode"), "", "9999.999", to),
                    bound(v("emp1"), "Employee:", "XXXXX"), bound(v("eq1"), "Equipment:", "XXXXXXXXXXXX"),
-                   bound(v("mat1"), "Material:", "XXXXXXXXXXXXXXXXXX"), bound(v("mat1loc"), "", "!!!!!!!!!!", false)}};
+                   bound(v("mat1"), "Material:", "XXXXXXXXXXXXXXXXXX"), bound(v("mat1loc"), "", "!!!!!!!!!!")}};
 }
 
 }  // namespace

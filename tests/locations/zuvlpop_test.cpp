@@ -80,8 +80,9 @@ TEST(Zuvlpop, Cases) {
       {"eeloc", "", "", false, picker("getrdelc")},
       {"bemp1", "", "", false, picker("getemp")},
       {"beq1", cost, "", false, picker("geteqp")},
-      {"bmat1loc", "", "", false, picker("getmatgp")},  // stem 20, not the location picker
-      {"emat1loc", "", cost, false, picker("getmat")},
+      {"bmat1loc", "", "", false, notice("Inventory Locations File not found")},  // before "mat"
+      {"emat1loc", "", cost, true, picker("getinvl")},
+      {"bmat1locx", "", "", true, picker("getmatgp")},  // the bound's whole name only
       {"bwork", "", "", false, picker("getopcod")},
       {"bculvnum2", "", "", false, notice("Culvert/Bridge File not found")},
       {"bculvnum2", "", "", true, picker("getculv")},

@@ -344,6 +344,7 @@ TEST_F(Screens, ColumnsKeepTheFormsRules) {
       QTest::keyClicks(w->list(), c.typed.left(1));
       if (c.typed.size() > 1) QTest::keyClicks(cellEditor(w), c.typed.mid(1));
       QTest::keyClick(cellEditor(w), Qt::Key_Return);
+      QApplication::processEvents();  // the delegate commits a cell on Return through a queued call
       QTest::keyClick(w->list(), Qt::Key_Escape);
     });
     QTest::mouseClick(form->cmdcont, Qt::LeftButton);

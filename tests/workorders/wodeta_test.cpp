@@ -175,7 +175,7 @@ TEST_F(LineEditorTest, TheHeaderPopupOpensTheGlobalChangeOverTheFormsTablesAndIt
     auto* dialog = dynamic_cast<workorders::WodetcForm*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     wo = dialog->findChild<QLineEdit*>("recnum")->text().trimmed().toStdString();
-    // The location bounds have no picker of their own.
+    // The location bounds reach the location picker (here without its table).
     QLineEdit* loc = dialog->findChild<QLineEdit*>("bmat1loc");
     loc->setFocus();
     QTest::keyClick(loc, Qt::Key_F5);
@@ -187,7 +187,7 @@ TEST_F(LineEditorTest, TheHeaderPopupOpensTheGlobalChangeOverTheFormsTablesAndIt
   });
   project.gridpop1(3);
   EXPECT_EQ(wo, "7");
-  EXPECT_EQ(shownOnF5, "Popup selection is not available for this field");
+  EXPECT_EQ(shownOnF5, "Inventory Locations File not found");
   EXPECT_EQ(runtime::rtrim(site.field("wodetail", 1, "emp1")), "BOB");
   EXPECT_EQ(site.field("wodetail", 1, "emp1rate"), "21.5");
   EXPECT_EQ(site.notifier.texts().back(), "Global change made: 1 estimate line changed, 0 in use by another user.");

@@ -1,4 +1,4 @@
-// What the resource, inventory and account pickers register (none yet).
+// What the resource, inventory and account pickers register with the lookups.
 #pragma once
 
 namespace runtime {

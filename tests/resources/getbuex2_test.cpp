@@ -43,6 +43,8 @@ struct AccountingFolder : pickersite::Site {
     size_t window = 0;
     lookupSet.runDialog = [&](lookups::PickerDialog& d) {
       opened.push_back(d.objectName().toStdString());
+      // The accounting folder's master is open for reading only while its pickers show.
+      if (xbase::Cursor* master = data.find("buexp")) readOnly.push_back(master->table().readOnly());
       std::vector<std::string> rows;
       for (int r = 0; r < d.model().rowCount(); ++r)
         rows.push_back(runtime::rtrim(d.model().data(d.model().index(r, 0)).toString().toStdString()));
@@ -61,6 +63,7 @@ struct AccountingFolder : pickersite::Site {
     return lists;
   }
   using Lists = std::vector<std::vector<std::string>>;
+  std::vector<bool> readOnly;
 };
 
 TEST_F(AccountingFolder, TheFolderNamedListsEveryAccountOfItsMasterAndClosesItAgain) {
@@ -72,6 +75,7 @@ TEST_F(AccountingFolder, TheFolderNamedListsEveryAccountOfItsMasterAndClosesItAg
     EXPECT_EQ(get("dwsfmast.regact"), "700");
     EXPECT_FALSE(data.used("buexp"));
   }
+  EXPECT_EQ(readOnly, std::vector<bool>(3, true));
   // Description then Account: getbuex3 in description order, then getbuex2 again; Esc writes nothing.
   data.get("dwsfmast").replace("regact", text(""));
   opened.clear();

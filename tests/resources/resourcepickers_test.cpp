@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include "formclasses/layoutcheck.h"
 #include "locations/pickersite.h"
 #include "locations/zuvlpop.h"
 #include "locations/zuvmpop.h"
@@ -96,6 +97,19 @@ TEST_F(Resources, EachPickerListsItsOwnRowsOnly) {
   EXPECT_EQ(listOf("getvcode"), (L{"OIL", "TIRE"}));
   EXPECT_EQ(listOf("getbuexp"), (L{"100", "400"}));  // blank and "N" accounts are inactive
   EXPECT_FALSE(anyPending());
+}
+
+TEST_F(Resources, PickerWindowsShowTheirTextsWhole) {
+  for (const char* picker : {"geteqp", "getveh", "getvcode", "getmat", "getmtab", "getbuexp"}) {
+    lookupSet.runDialog = [&](lookups::PickerDialog& d) {
+      formtest::showActive(&d);
+      EXPECT_EQ(layoutcheck::problems(&d), std::vector<std::string>{}) << picker;
+      layoutcheck::shot(std::string("picker ") + picker, &d);
+      QTest::keyClick(d.list(), Qt::Key_Escape);
+      return 0;
+    };
+    lookupSet.openPicker(picker, "wodetail.eq1", ctx);
+  }
 }
 
 struct Choices : Resources, ::testing::WithParamInterface<Case> {};
@@ -227,6 +241,12 @@ TEST_F(Resources, MaintenanceCodeOpensByItselfUnlessSwitchedOffOrMissing) {
   pick("vcodepop", "rawpop.vcode", 0);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(get("rawpop.vcode"), "");
+  // Without the code table nothing opens and nothing is said.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(site.data() + "/nopopk.fxp")));
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(site.path("vemtab"))));
+  pick("vcodepop", "rawpop.vcode", 0);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(site.notifier.messages().empty());
 }
 
 }  // namespace

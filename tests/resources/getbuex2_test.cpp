@@ -67,7 +67,8 @@ struct AccountingFolder : pickersite::Site {
 };
 
 TEST_F(AccountingFolder, TheFolderNamedListsEveryAccountOfItsMasterAndClosesItAgain) {
-  for (const std::string& spelt : {acct, acct + "\\", acct + "/"}) {
+  // Named relative to the current folder (the site's), which keeps the 45 characters ample.
+  for (const char* spelt : {"ACCT", "ACCT\\", "acct/"}) {
     filesel(spelt);
     opened.clear();
     EXPECT_EQ(lookup(1), (Lists{{"500", "700"}})) << spelt;
@@ -87,7 +88,7 @@ TEST_F(AccountingFolder, TheFolderNamedListsEveryAccountOfItsMasterAndClosesItAg
 }
 
 TEST_F(AccountingFolder, AFolderNotThereOrClimbingOutListsTheDataLocationsActiveAccounts) {
-  for (const std::string& folder : {acct + "/MISSING", site.data() + "/../ACCT", std::string("..\\ACCT")}) {
+  for (const char* folder : {"ACCT\\MISSING", "DATA\\..\\ACCT", "..\\ACCT"}) {
     filesel(folder);
     opened.clear();
     EXPECT_EQ(lookup(0), (Lists{{"100"}})) << folder;
@@ -109,7 +110,7 @@ TEST_F(AccountingFolder, ABlankFolderIsTheDataLocation) {
 }
 
 TEST_F(AccountingFolder, NoAccountMasterAnywhereSaysSo) {
-  filesel(acct + "/MISSING");
+  filesel("ACCT\\MISSING");
   for (const char* ext : {".dbf", ".cdx"}) QFile::remove(QString::fromStdString(site.data() + "/buexp" + ext));
   EXPECT_EQ(lookup(0), Lists{});
   EXPECT_TRUE(site.notifier.sawText(resources::kAccountingLocationWrong));

@@ -1,10 +1,13 @@
 #include "resources/install.h"
 
 #include "lookups/lookups.h"
+#include "resources/accountpickers.h"
 #include "resources/codepickers.h"
 #include "resources/crewpickers.h"
 #include "resources/employeepickers.h"
+#include "resources/equippickers.h"
 #include "resources/invpickers.h"
+#include "resources/matpickers.h"
 #include "resources/payrollpickers.h"
 #include "runtime/registry.h"
 
@@ -23,6 +26,10 @@ void install(runtime::Registry& registry) {
   addPeoplePickers(set);
   addCodePickers(set);
   addInventoryPickers(set);
+  // Equipment, vehicles and maintenance codes; cost-table materials; expenditure accounts.
+  addEquipmentPickers(set);
+  addCostTableMaterialPickers(set);
+  addAccountPickers(set);
 }
 
 }  // namespace resources

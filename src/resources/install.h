@@ -1,7 +1,8 @@
 // What the resource, inventory and account pickers register: the employee, payroll employee,
 // pay type, crew, worksheet and user pickers, the work code, custom code and project code
-// pickers, and the inventory material, location and code pickers, by the names the dispatchers
-// open them with.
+// pickers, the inventory material, location and code pickers, and the equipment, vehicle,
+// cost-table material and expenditure account pickers, by the names the dispatchers open them
+// with.
 #pragma once
 
 namespace lookups {

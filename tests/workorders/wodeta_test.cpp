@@ -4,16 +4,20 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/zuvlpop.h"
 #include "lookups/lookups.h"
+#include "lookups/pickerdialog.h"
 #include "platform/report/layout.h"
+#include "resources/equippickers.h"
 #include "runtime/dataenv.h"
 #include "runtime/order.h"
 #include "runtime/text.h"
@@ -122,6 +126,41 @@ TEST_F(LineEditorTest, LeavingACodeFieldFetchesItsRateAndTheTotalsFollow) {
   type("workcode", QStringLiteral("12.5"));
   EXPECT_EQ(edit("opdesc")->text(), QStringLiteral("PATCHING"));
   EXPECT_EQ(warnings(), std::vector<std::string>{"Work Code Not Found in Work Code Table File"});
+}
+
+// F10 on the equipment opens the cost table's equipment or the vehicle master by cfeqpp; the
+// chosen row's rate is the line's and the equipment total follows.
+TEST_F(LineEditorTest, EquipmentPickedFromTheCostTableOrTheVehicleMasterIsPriced) {
+  resources::addEquipmentPickers(lookupSet);
+  struct Way {
+    const char* cfeqpp;
+    const char* picker;
+    int row;
+    const char* code;
+    const char* cost;
+    QString total;
+  };
+  for (const Way& w : {Way{"Cost Table File", "geteqp", 0, "TRUCK1", "40", QStringLiteral("120.00")},
+                       Way{"Vehicle Master File", "getveh", 1, "V9", "12", QStringLiteral("36.00")}}) {
+    site.session.setText("cfeqpp", w.cfeqpp);
+    std::vector<std::string> shown;
+    lookupSet.runDialog = [&](lookups::PickerDialog& d) {
+      shown.push_back(d.objectName().toStdString());
+      formtest::showActive(&d);
+      QRect cell = d.list()->visualRect(d.model().index(w.row, 0));
+      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      return 0;
+    };
+    edit("eq1")->setFocus();
+    QTest::keyClick(edit("eq1"), Qt::Key_F5);  // the key F10 types
+    QTest::keyClick(edit("eq1"), Qt::Key_Tab);
+    EXPECT_EQ(shown, std::vector<std::string>{w.picker}) << w.cfeqpp;
+    EXPECT_EQ(value("eq1"), w.code);
+    EXPECT_EQ(value("eq1cost"), w.cost);
+    EXPECT_EQ(edit("eqtotal")->text(), w.total);
+  }
+  EXPECT_EQ(warnings(), std::vector<std::string>{});
 }
 
 TEST_F(LineEditorTest, CodesFoundNowhereWarnAndKeepTheRates) {

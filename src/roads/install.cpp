@@ -3,6 +3,7 @@
 #include "roads/rdclass.h"
 #include "roads/rdtype.h"
 #include "roads/signa.h"
+#include "roads/viewgoo2.h"
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
 
@@ -15,6 +16,9 @@ void install(runtime::Registry& registry) {
   // The sign record form, opened by the sign pickers over their view of the sign table.
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   set.addForm("adsign", [&set](const lookups::LookupContext& ctx, const std::string&) { adsign(ctx, set); });
+  // Its map window, one at a time for the run.
+  SignMaps& maps = registry.part<SignMaps>();
+  set.addForm("viewgoo2", [&maps](const lookups::LookupContext& ctx, const std::string&) { viewgoo2(ctx, maps); });
 }
 
 }  // namespace roads

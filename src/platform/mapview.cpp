@@ -75,6 +75,13 @@ std::optional<QString> mapPage(const MapPlace& place, const QString& tileHost, Q
   return page;
 }
 
+bool tileRequestAllowed(const QUrl& url, const QString& tileHost) {
+  if (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about")) return true;
+  if (url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty()) return false;
+  const QString authority = url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
+  return authority.compare(tileHost, Qt::CaseInsensitive) == 0;
+}
+
 void prepareMapView() {
 #ifdef ROADWORK_HAVE_WEBENGINE
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -98,10 +105,7 @@ class HostFilter : public QWebEngineUrlRequestInterceptor {
   using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
   QString host;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QUrl url = info.requestUrl();
-    if (url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("about")) return;
-    const QString authority = url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
-    if (url.scheme() != QLatin1String("https") || authority.compare(host, Qt::CaseInsensitive) != 0) info.block(true);
+    if (!tileRequestAllowed(info.requestUrl(), host)) info.block(true);
   }
 };
 #else

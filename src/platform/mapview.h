@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -37,6 +38,10 @@ std::optional<QString> mapPage(const MapPlace& place, const QString& tileHost, Q
 
 // Whether `host` is a host name or address with an optional port, and nothing more.
 bool validTileHost(const QString& host);
+
+// Whether the map view lets a request for `url` through: the page itself (about: and data:) and
+// https requests to `tileHost` exactly; every other request is blocked.
+bool tileRequestAllowed(const QUrl& url, const QString& tileHost);
 
 // Called before the application object exists: the settings the embedded browser needs from the
 // start (shared graphics contexts; no sandbox when the program runs as the superuser, which the

@@ -6,6 +6,7 @@
 #include "roads/viewgoo2.h"
 #include "lookups/lookups.h"
 #include "runtime/registry.h"
+#include "runtime/session.h"
 
 namespace roads {
 
@@ -19,6 +20,9 @@ void install(runtime::Registry& registry) {
   // Its map window, one at a time for the run.
   SignMaps& maps = registry.part<SignMaps>();
   set.addForm("viewgoo2", [&maps](const lookups::LookupContext& ctx, const std::string&) { viewgoo2(ctx, maps); });
+  registry.add("viewgoo2", [&maps](runtime::Session& session) {
+    viewgoo2({&session, &session.defaultData(), nullptr, "Example with Google Maps"}, maps);
+  });
 }
 
 }  // namespace roads

@@ -1,5 +1,6 @@
 #include "roads/viewgoo2.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,6 +34,8 @@ MiForm::MiForm(runtime::Session& session, xbase::DataSession& data) : QWidget(nu
   setObjectName(QStringLiteral("MiForm"));
   setWindowTitle(QStringLiteral("Example with Google Maps"));
   setAttribute(Qt::WA_DeleteOnClose);
+  // Gone with the program, before the application object: the browser cannot outlive it.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
   auto* column = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   cboDescrip = new QComboBox(this);

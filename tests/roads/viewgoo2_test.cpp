@@ -10,6 +10,7 @@
 #include <set>
 
 #include "formclasses/formtest.h"
+#include "roads/install.h"
 #include "roads/signa.h"
 #include "roads/viewgoo2.h"
 
@@ -75,7 +76,10 @@ TEST_F(ViewGoo2, EachSignsPageHoldsItsCoordinatesWithAPoint) {
     EXPECT_FALSE(page.contains(QStringLiteral("{{")));  // every merge field filled
     EXPECT_TRUE(page.contains(QStringLiteral("img-src https://tile.openstreetmap.org;")));
     EXPECT_NE(w.notice(), QString::fromUtf8(platform::kNoCoordinates));
+    w.close();
   }
+  // The user's decimal setting is as it was.
+  EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
 }
 
 TEST_F(ViewGoo2, ASignAtZeroZeroHasNoCoordinatesAndAsksForNoTile) {
@@ -114,6 +118,30 @@ TEST_F(ViewGoo2, OutOfRangeCoordinatesAndBadTileHostsAreRefused) {
   w.showMap();
   EXPECT_EQ(w.notice(), QStringLiteral("The map tile host \"tiles.example.org/../x\" is not a host name."));
   EXPECT_TRUE(w.page().isEmpty());
+}
+
+// The page reaches the tile host over https and nothing else.
+TEST(MapRequests, OnlyThePageAndTheTileHostOverHttpsGoThrough) {
+  const struct {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"https://tile.example.org/14/4370/6000.png", true},
+      {"https://TILE.example.org/1/0/0.png", true},
+      {"about:blank", true},
+      {"data:text/html,x", true},
+      {"http://tile.example.org/14/4370/6000.png", false},
+      {"https://tile.example.org:8443/1/0/0.png", false},
+      {"https://tile.example.org.evil.net/1/0/0.png", false},
+      {"https://user@tile.example.org/1/0/0.png", false},
+      {"https://maps.example.com/maps/api/js?key=x", false},
+      {"file:///etc/passwd", false},
+      {"qrc:/platform/mappage.html", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::tileRequestAllowed(QUrl(QString::fromLatin1(c.url)), QStringLiteral("tile.example.org")), c.allowed)
+        << c.url;
+  EXPECT_TRUE(platform::tileRequestAllowed(QUrl(QStringLiteral("https://127.0.0.1:9/1/0/0.png")), QStringLiteral("127.0.0.1:9")));
 }
 
 // A marker name cannot end the script's string nor the title.
@@ -178,6 +206,20 @@ TEST_F(ViewGoo2, TheSignFormsButtonOpensItAndItOutlivesTheForm) {
     form.endRevert();
   }
   EXPECT_TRUE(maps.omiform && maps.omiform->isVisible());
+}
+
+// By name, as a program over the session's tables, into the run's one window.
+TEST_F(ViewGoo2, TheProgramRunsByName) {
+  roads::install(site.session.registry());
+  at(2);
+  ASSERT_TRUE(site.session.registry().open("viewgoo2"));
+  QPointer<roads::MiForm> first = site.session.registry().part<roads::SignMaps>().omiform;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->place().lat, -33.5);
+  ASSERT_TRUE(site.session.registry().open("viewgoo2"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull());
+  delete site.session.registry().part<roads::SignMaps>().omiform.data();
 }
 
 // Offscreen, with a tile host that refuses every connection: the window opens, its browser

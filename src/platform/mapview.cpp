@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
@@ -100,13 +101,22 @@ bool mapViewBuilt() {
 
 #ifdef ROADWORK_HAVE_WEBENGINE
 // Lets through the page itself and https requests to the tile host; blocks every other request.
+// The browser asks from a thread of its own, so the host is read and set under a lock.
 class HostFilter : public QWebEngineUrlRequestInterceptor {
  public:
   using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-  QString host;
-  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (!tileRequestAllowed(info.requestUrl(), host)) info.block(true);
+  void setHost(const QString& host) {
+    QMutexLocker hold(&lock_);
+    host_ = host;
   }
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    QMutexLocker hold(&lock_);
+    if (!tileRequestAllowed(info.requestUrl(), host_)) info.block(true);
+  }
+
+ private:
+  QMutex lock_;
+  QString host_;
 };
 #else
 class HostFilter {};
@@ -153,7 +163,7 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
 void MapView::show(const QString& html, const QString& tileHost) {
 #ifdef ROADWORK_HAVE_WEBENGINE
   if (auto* view = static_cast<QWebEngineView*>(browser_)) {
-    filter_->host = tileHost;
+    filter_->setHost(tileHost);
     setNotice({});
     view->setHtml(html, QUrl(QStringLiteral("about:blank")));
   }

@@ -8,7 +8,7 @@ ROADWORK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   clang libclang-rt-14-dev
   python3 python3-dbf python3-dbfread
-  qt6-base-dev libgl-dev qt6-serialport-dev
+  qt6-base-dev libgl-dev qt6-serialport-dev qt6-webengine-dev
   libxlsxwriter-dev fonts-dejavu-core poppler-utils
   libzip-dev
 )

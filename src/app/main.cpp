@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "locations/install.h"
+#include "platform/mapview.h"
 #include "reports/install.h"
 #include "resources/install.h"
 #include "roads/install.h"
@@ -19,6 +20,7 @@
 #include "workorders/install.h"
 
 int main(int argc, char** argv) {
+  platform::prepareMapView();  // before the application object: the map window's browser
   shell::GuiApplication qapp(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Quillfen"));
   QCoreApplication::setApplicationName(QStringLiteral("roadwork"));

@@ -13,7 +13,9 @@
 #include "roads/rm3crew.h"
 #include "roads/roadinsp.h"
 #include "roads/signa.h"
+#include "roads/viewgoo2.h"
 #include "runtime/registry.h"
+#include "runtime/session.h"
 
 namespace roads {
 
@@ -47,6 +49,13 @@ void install(runtime::Registry& registry) {
                    [&lookupSet](const FormEnv& env) { return new EmployeeRatesForm(env, lookupSet); });
   registry.addForm("rm3crew", runtime::FormShow::Child,
                    [&lookupSet](const FormEnv& env) { return new CrewForm(env, lookupSet); });
+  // The sign map window, one at a time for the run.
+  SignMaps& maps = registry.part<SignMaps>();
+  lookupSet.addForm("viewgoo2",
+                    [&maps](const lookups::LookupContext& ctx, const std::string&) { viewgoo2(ctx, maps); });
+  registry.add("viewgoo2", [&maps](runtime::Session& session) {
+    viewgoo2({&session, &session.defaultData(), nullptr, "Example with Google Maps"}, maps);
+  });
 }
 
 }  // namespace roads

@@ -73,6 +73,8 @@ xbase::MemFile configuration(const Owner& o) {
   text("cfmaphost", "maps.googleapis.com");
   text("cfmapurl", "https://maps.googleapis.com");
   text("cfmapkey", padded("", 39));
+  // The host of the sign map window's tiles (https, no key).
+  text("cfmaptile", "tile.openstreetmap.org");
   return m;
 }
 

@@ -10,7 +10,7 @@
 //           ORDER BY roadname, loccode, stepped to the end (an index per tag, as ours has).
 //
 // Work orders come from BENCH_ROWS or the first argument (default 100,000), and every workload
-// runs BENCH_REPEAT times or as the second argument says (default 3), the best time counting,
+// runs BENCH_REPEAT times or as the third argument says (default 3), the best time counting,
 // each run a child process of its own. The results are checked (the same rows and the same sum
 // of estimate numbers in both); the last line is "vs-sqlite browsefilter <ratio>", SQLite's
 // time divided by ours (above 1: we are faster).
@@ -73,7 +73,7 @@ double filterSqlite(const std::string& db, int32_t from, int32_t to, Kept& k) {
 
 int run(int argc, char** argv, const std::string& dir) {
   const uint32_t n = countFrom("BENCH_ROWS", argc, argv, 1, 100000);
-  const uint32_t reps = countFrom("BENCH_REPEAT", argc, argv, 2, 3);
+  const uint32_t reps = countFrom("BENCH_REPEAT", argc, argv, 3, 3);
   const data::TableDef* def = data::findTable("project");
   CatalogRows rows(*def, 101);
   rows.setNumbers("recnum", [](uint32_t row) { return int64_t(row) + 1; });

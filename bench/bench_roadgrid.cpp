@@ -5,7 +5,7 @@
 // The site is BENCH_SITE (a folder made by `mksite --rows N`) when it is set; otherwise one is
 // made in a temporary folder with BENCH_ROWS or the first argument road sections and work
 // orders (default 1,000,000; about 35 s and 2.7 GB for a million) and removed afterwards. Each
-// sort is timed BENCH_REPEAT times (default 3) and the best is printed. The rows are checked:
+// sort is timed BENCH_REPEAT times or as the third argument says (default 3) and the best is printed. The rows are checked:
 // the first rows of each order are in that order, and the grid knows only the rows it has
 // walked to (it does not count the table when it opens).
 #include <QApplication>
@@ -54,7 +54,7 @@ void checkOrder(workorders::RoadworkForm& form, const char* name, const std::vec
 
 int run(int argc, char** argv) {
   const uint32_t rows = bench::countFrom("BENCH_ROWS", argc, argv, 1, 1000000);
-  const uint32_t repeats = bench::countFrom("BENCH_REPEAT", argc, argv, 2, 3);
+  const uint32_t repeats = bench::countFrom("BENCH_REPEAT", argc, argv, 3, 3);
   std::string dir;
   std::filesystem::path made;
   if (const char* given = std::getenv("BENCH_SITE"); given && *given) {

@@ -5,9 +5,9 @@
 // The site is BENCH_SITE (a folder made by `mksite --rows N`) when it is set; otherwise one is
 // made in a temporary folder with BENCH_ROWS or the first argument road sections and work
 // orders (default 1,000,000; about 35 s and 2.7 GB for a million) and removed afterwards. Each
-// sort is timed BENCH_REPEAT times or as the third argument says (default 3) and the best is printed. The rows are checked:
-// the first rows of each order are in that order, and the grid knows only the rows it has
-// walked to (it does not count the table when it opens).
+// sort is timed BENCH_REPEAT times or as the third argument says (default 3) and the best is
+// printed. The rows are checked: the first rows of each order are in that order, and the grid
+// knows only the rows it has walked to (it does not count the table when it opens).
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include "resources/crewpickers.h"
 #include "resources/employeepickers.h"
 #include "resources/payrollpickers.h"
+#include "resources/raweditor.h"
 #include "runtime/registry.h"
 
 namespace resources {
@@ -21,6 +22,7 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   addPeoplePickers(set);
   addCodePickers(set);
+  addRawEditors(set);
 }
 
 }  // namespace resources

@@ -259,3 +259,23 @@ TEST_F(RawEditor, VendorFillAndRevertAfterAdd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RawEditor, EnteringABlankMaintenanceCodeRunsVcodepop) {
+  std::vector<std::string> asked;
+  set.addPickerProgram("vcodepop", [&](const lookups::LookupContext&, const std::string& target) {
+    asked.push_back(target);
+    data.get("rawpop").replace("vcode", text("LUBE"));
+  });
+  auto f = open();
+  box(*f, "vcode")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(asked, std::vector<std::string>{"rawpop.vcode"});
+  EXPECT_EQ(box(*f, "vcode")->text().trimmed(), QStringLiteral("LUBE"));
+  box(*f, "desc")->setFocus(Qt::TabFocusReason);
+  box(*f, "vcode")->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(asked.size(), 1u) << "a code already there opens nothing";
+  f->endRevert();
+}
+
+}  // namespace

@@ -279,3 +279,27 @@ TEST_F(RawEditor, EnteringABlankMaintenanceCodeRunsVcodepop) {
 }
 
 }  // namespace
+
+namespace {
+
+// F10 (typed as F5) hands the active field to raw3pop; what the picker writes waits in the
+// buffer and goes with a revert.
+TEST_F(RawEditor, TheLookupKeyGoesThroughRaw3pop) {
+  std::vector<std::string> asked;
+  set.addPickerProgram("getvend", [&](const lookups::LookupContext&, const std::string& target) {
+    asked.push_back(target);
+    data.get("rawpop").gather({{"supnum", num("42")}, {"supname", text("ACME")}});
+  });
+  auto f = open();
+  box(*f, "supnum")->setFocus();
+  QTest::keyClick(box(*f, "supnum"), Qt::Key_F5);
+  EXPECT_EQ(asked, std::vector<std::string>{"rawpop.supnum"});
+  EXPECT_EQ(box(*f, "supname")->text().trimmed(), QStringLiteral("ACME"));
+  box(*f, "desc")->setFocus();
+  QTest::keyClick(box(*f, "desc"), Qt::Key_F5);
+  EXPECT_EQ(site.notifier.texts(), std::vector<std::string>{lookups::kNotAvailable});
+  QTest::mouseClick(f->revertButton, Qt::LeftButton);
+  EXPECT_EQ(onDisk(1, "supname"), "");
+}
+
+}  // namespace

@@ -81,6 +81,7 @@ struct Scenario {
   std::vector<Issue> rsal;
   std::vector<std::string> shown;  // the messages, in order
 };
+void PrintTo(const Scenario& s, std::ostream* o) { *o << s.name; }
 
 const Issue five{"5", "20260301", "DWS-WO123"};
 

@@ -3,6 +3,7 @@
 // reversals of the line, then the stock of the item, the live issue rows and the messages shown.
 // Among them another user holding the inventory row, and another process posting against the
 // same item between this session's opening of the tables and its posting.
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -208,6 +209,28 @@ TEST_F(Posting, IssueRowCarriesTheLineAndHeader) {
   post();
   EXPECT_EQ(runtime::rtrim(site.field("rsal", 2, "project")), "DWS-" + std::string(16, '9'));
   EXPECT_EQ(data.selected(), &line());
+}
+
+}  // namespace
+
+namespace {
+
+// The command-line entry on the data folder: post, re-post with the quantity edited (the edit is
+// saved with the line), then a reversal; and a line that is not there.
+TEST_F(Posting, TheToolPostsAndReversesOnAFolder) {
+  data.closeAll();
+  auto run = [this](const std::string& args) {
+    return std::system((std::string(ROADWORK_RSALPOST) + " " + site.data() + " " + args + " 2>/dev/null").c_str());
+  };
+  EXPECT_EQ(run("post 1"), 0);
+  EXPECT_EQ(run("post 1 mat1qty=8"), 0);
+  EXPECT_EQ(stock("A1", "LOC1", "qtyhand"), "92");
+  EXPECT_EQ(issues(), (std::vector<Issue>{{"8", "20260301", "DWS-WO123"}}));
+  EXPECT_EQ(site.field("rm3det", 1, "mat1qty").substr(0, 1), "8");
+  EXPECT_EQ(run("reverse 1"), 0);
+  EXPECT_EQ(stock("A1", "LOC1", "qtyhand"), "100");
+  EXPECT_TRUE(issues().empty());
+  EXPECT_NE(run("post 7"), 0);
 }
 
 }  // namespace

@@ -121,6 +121,11 @@ bool postMaterial(runtime::Session& session, xbase::DataSession& data, const std
         say.message(inUseText(reverse->item, reverse->loc), kPostingTitle, runtime::Icon::Exclamation);
         return false;
       }
+      // Another user may have reversed it between the search and the lock (a locked read).
+      if (issue && rsal->deleted()) {
+        rsal->unlockAll();
+        issue = 0;
+      }
       if (issue) undoStock = stockRow(*raw, *reverse);
       if (undoStock && !raw->lockCurrent()) {
         say.message(inUseText(reverse->item, reverse->loc), kPostingTitle, runtime::Icon::Exclamation);

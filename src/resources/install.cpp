@@ -9,6 +9,7 @@
 #include "resources/invpickers.h"
 #include "resources/matpickers.h"
 #include "resources/payrollpickers.h"
+#include "resources/raweditor.h"
 #include "runtime/registry.h"
 
 namespace resources {
@@ -30,6 +31,8 @@ void install(runtime::Registry& registry) {
   addEquipmentPickers(set);
   addCostTableMaterialPickers(set);
   addAccountPickers(set);
+  // The inventory item editors the material pickers open.
+  addRawEditors(set);
 }
 
 }  // namespace resources

@@ -244,6 +244,14 @@ int run(int argc, char** argv, const std::string& dir) {
   CatalogRows orders(catalogTable("project"), 101), lines(catalogTable("wodetail"), 202);
   orders.setNumbers("recnum", [](uint32_t row) { return int64_t(row) + 1; });
   lines.setNumbers("recnum", [&](uint32_t row) { return int64_t(orderOf(row)); });
+  // Hours, quantities and rates of a road crew's day, so that a work order's total fits its
+  // header's fields as real estimates do.
+  lines.setNumbers("emp1reg", [](uint32_t row) { return int64_t(1 + row % 8); });
+  lines.setNumbers("emp1rate", [](uint32_t row) { return int64_t(15 + row % 30); });
+  lines.setNumbers("eq1hrs", [](uint32_t row) { return int64_t(row % 6); });
+  lines.setNumbers("eq1cost", [](uint32_t row) { return int64_t(20 + row % 40); });
+  lines.setNumbers("mat1qty", [](uint32_t row) { return int64_t(row % 10); });
+  lines.setNumbers("mat1cost", [](uint32_t row) { return int64_t(1 + row % 20); });
 
   const std::string db = dir + "/workorders.sqlite";
   loadOurs(orders, dir + "/project.dbf", nOrders);

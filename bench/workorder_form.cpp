@@ -110,7 +110,10 @@ double saveLineOurs(const std::string& dir, int64_t recnum, uint32_t n, uint64_t
     if (!lines.seek(xbase::Value::number(xbase::Decimal(recnum)))) throw std::runtime_error("saveline: no line");
     line = lines.recno();
     lines.replace("emp1reg", xbase::Value::number(xbase::Decimal(int64_t(100 + i % 50))));
-    if (!open.form->saveForm()) throw std::runtime_error("saveline: the save failed");
+    if (!open.form->saveForm()) {
+      const std::vector<std::string> said = site.notifier.texts();
+      throw std::runtime_error("saveline: the save failed" + (said.empty() ? std::string() : ": " + said.back()));
+    }
   }
   const double secs = since(t0);
   auto t = xbase::Table::open(dir + "/wodetail.dbf");

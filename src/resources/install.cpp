@@ -5,6 +5,8 @@
 #include "resources/crewpickers.h"
 #include "resources/employeepickers.h"
 #include "resources/payrollpickers.h"
+#include "resources/reqpickers.h"
+#include "resources/vendorpickers.h"
 #include "runtime/registry.h"
 
 namespace resources {
@@ -21,6 +23,8 @@ void install(runtime::Registry& registry) {
   lookups::Lookups& set = registry.part<lookups::Lookups>();
   addPeoplePickers(set);
   addCodePickers(set);
+  addRequisitionPickers(set);
+  addVendorPickers(set);
 }
 
 }  // namespace resources

@@ -1,6 +1,7 @@
 // What the resource, inventory and account pickers register: the employee, payroll employee,
-// pay type, crew, worksheet and user pickers and the work code, custom code and project code
-// pickers, by the names the dispatchers open them with.
+// pay type, crew, worksheet and user pickers, the work code, custom code and project code
+// pickers, and the requisition item, garage requisition, vendor and constituent pickers, by the
+// names the dispatchers open them with.
 #pragma once
 
 namespace lookups {

@@ -6,8 +6,10 @@
 #include <QPushButton>
 
 #include "formclasses/layoutcheck.h"
+#include "locations/popvqmr.h"
 #include "resources/peoplesite.h"
 #include "resources/reqpickers.h"
+#include "resources/vendorpickers.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ struct ReqPickers : peoplesite::Site {
     for (const char* t : {"rsal", "rquo", "rord", "rrcp", "radj", "vemcost", "vfluid", "vjobpart", "workfile", "buidet"})
       caller(t);
     for (const char* v : {"cmatt1", "cloct", "cloc", "nmatt1", "nloct", "nloc", "xmat", "btagnum", "etagnum",
-                          "bacctreq", "xxpono", "breq"})
+                          "bacctreq", "xxpono", "bpono", "breq"})
       site.session.setText(v, "");
     site.session.setNumber("amt2trx", xbase::Decimal());
     // Requisitions: R1 open, R2 closed, R3 open ("N" is no closing mark); R3 has no order number.
@@ -226,6 +228,26 @@ TEST_F(ReqPickers, ARequisitionChosenFillsTheLinesOtherNumbers) {
   EXPECT_EQ(opened, (std::vector<std::string>{"getjreqd", "getjreq"}));
   EXPECT_EQ(list, "R1|R3");
   EXPECT_EQ(get("breq"), "R1");  // unchanged by a window left with Esc
+}
+
+TEST_F(ReqPickers, TheInventoryDispatcherOpensThemForTheSiblingsNames) {
+  resources::addVendorPickers(lookupSet);
+  lookupSet.addDispatcher(locations::inventoryDispatcher());
+  site.table("name", {{{"vendorno", num("9")}, {"supnam", text("ACME")}, {"acode", text("Y")}}});
+  site.session.setText("bsupnum", "");
+  const std::pair<const char*, const char*> routes[] = {
+      {"etagnum", "A1"}, {"bacctreq", "A1"}, {"bpono", ""}, {"breq", "R1"}, {"bsupnum", "9"}};
+  lookupSet.runDialog = [&](lookups::PickerDialog& d) {
+    opened.push_back(d.objectName().toStdString());
+    doubleClick(d, 0);
+    return 0;
+  };
+  for (const auto& [name, value] : routes) {
+    lookupSet.dispatch("popvqmr", name, ctx);
+    EXPECT_EQ(get(name), value) << name;
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"getraw", "getjareq", "getjpono", "getjreq", "getvend"}));
+  EXPECT_TRUE(site.notifier.texts().empty());
 }
 
 TEST_F(ReqPickers, AMissingTableIsNamedAndNothingIsWritten) {

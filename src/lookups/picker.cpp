@@ -92,7 +92,7 @@ void applyChoice(const PickerDef& def, const xbase::Cursor& row, const std::stri
       if (!stemAt(name, r.position, r.stem, r.endsAfter, r.ignoreCase)) continue;
       if (r.intoField)
         writeField(ctx, name, value);
-      else
+      else if (!r.fixedOnly)
         storeVariable(ctx, name, value);
       for (const auto& [var, field] : r.alsoStore) storeVariable(ctx, var, rowValue(row, field));
     }

@@ -45,6 +45,9 @@ struct TargetRule {
   std::string valueField;
   // Further fields of the row stored into fixed variables (variable, field).
   std::vector<std::pair<std::string, std::string>> alsoStore;
+  // Only the fixed variables are stored, not the one the target names ("cnum" fills cnum and
+  // ccode whatever follows the stem).
+  bool fixedOnly = false;
 };
 
 enum class DefaultWrite { Field, Variable, Nothing };

@@ -10,6 +10,8 @@
 #include "resources/matpickers.h"
 #include "resources/payrollpickers.h"
 #include "resources/raweditor.h"
+#include "resources/reqpickers.h"
+#include "resources/vendorpickers.h"
 #include "runtime/registry.h"
 
 namespace resources {
@@ -33,6 +35,8 @@ void install(runtime::Registry& registry) {
   addAccountPickers(set);
   // The inventory item editors the material pickers open.
   addRawEditors(set);
+  addRequisitionPickers(set);
+  addVendorPickers(set);
 }
 
 }  // namespace resources

@@ -1,8 +1,8 @@
 // What the resource, inventory and account pickers register: the employee, payroll employee,
 // pay type, crew, worksheet and user pickers, the work code, custom code and project code
-// pickers, the inventory material, location and code pickers, and the equipment, vehicle,
-// cost-table material and expenditure account pickers, by the names the dispatchers open them
-// with.
+// pickers, the inventory material, location and code pickers, the equipment, vehicle,
+// cost-table material and expenditure account pickers, and the requisition item, garage
+// requisition, vendor and constituent pickers, by the names the dispatchers open them with.
 #pragma once
 
 namespace lookups {

@@ -7,11 +7,16 @@
 #include "lookups/lookups.h"
 #include "lookups/targets.h"
 #include "resources/install.h"
+#include "resources/reqpickers.h"
+#include "resources/vendorpickers.h"
 
 namespace {
 
+// The item editors' cursors are the inventory master under other aliases.
+std::string tableOf(const std::string& alias) { return alias == "raw2" || alias == "rawpop" ? "raw" : alias; }
+
 bool hasField(const std::string& table, const std::string& field) {
-  const data::TableDef* t = data::findTable(table);
+  const data::TableDef* t = data::findTable(tableOf(table));
   return t && data::findField(*t, field);
 }
 
@@ -20,11 +25,8 @@ bool hasTag(const std::string& table, const std::string& tag) {
   return tag.empty() || (t && data::findTag(*t, tag));
 }
 
-TEST(PeoplePickerDefs, NameOnlyFieldsAndTagsTheirTablesHave) {
-  lookups::Lookups set;
-  resources::addPeoplePickers(set);
-  for (const char* name : {"getemp", "getemp2o", "getemp2n", "getempno", "getempid", "getempn2", "getemppm",
-                           "getempnm", "getpaytp", "getcrew", "getdwsws", "getzuser"}) {
+void expectInCatalogue(const lookups::Lookups& set, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     const lookups::PickerDef* p = set.picker(name);
     ASSERT_NE(p, nullptr);
@@ -60,6 +62,22 @@ TEST(PeoplePickerDefs, NameOnlyFieldsAndTagsTheirTablesHave) {
       }
     }
   }
+}
+
+TEST(PeoplePickerDefs, NameOnlyFieldsAndTagsTheirTablesHave) {
+  lookups::Lookups set;
+  resources::addPeoplePickers(set);
+  expectInCatalogue(set, {"getemp", "getemp2o", "getemp2n", "getempno", "getempid", "getempn2", "getemppm",
+                          "getempnm", "getpaytp", "getcrew", "getdwsws", "getzuser"});
+}
+
+TEST(InventoryPickerDefs, NameOnlyFieldsAndTagsTheirTablesHave) {
+  lookups::Lookups set;
+  resources::addRequisitionPickers(set);
+  resources::addVendorPickers(set);
+  expectInCatalogue(set, {"getraw", "getrawtp", "getrawds", "getrawsb", "getrawsp", "getjareq", "getjpono", "getjreq",
+                          "getjreqv", "getjreqd", "getjreqe", "getvend", "getname", "getnamep", "getzvndn",
+                          "getzvend", "getzphon", "getzlnam"});
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ report::Layout statusLayout(int type) {
   const char* name = kLayouts[type];
   std::vector<Column> columns;
   if (type < 2) {
-    columns = {{"Code", "BILLED", 4},         {"Date", "LEFT(ad2, 8)", 8},   {"Description", "com2", 30},
+    columns = {{"Code", "BILLED", 4},         {"Date", "SUBSTR(ad2, 10)", 19},   {"Description", "com2", 30},
                {"Part", "ad1b", 18},          {"Notes", "pdesc", type == 0 ? 30 : 0}};
     if (type == 1) columns.pop_back();
     columns.push_back({"Estimate", kEstimate, 12, "9,999,999.99", true});
@@ -125,7 +125,7 @@ ReportDef workOrderStatusReport() {
   Criterion to{"eproject", QStringLiteral("To"), upper16, "getwork",
                xbase::Value::character(std::string(16, 'Z')), {}, {}};
   Criterion fromDate{"bstdate", QStringLiteral("Transaction Date:"), {}, {}, xbase::Value::date(0), {}, {}};
-  Criterion toDate{"estdate", QStringLiteral("To "), {}, {}, xbase::Value::date(StatusRange{}.toDate), {}, {}};
+  Criterion toDate{"estdate", QStringLiteral("To"), {}, {}, xbase::Value::date(StatusRange{}.toDate), {}, {}};
   Criterion type{"rpt_type2", QStringLiteral("Report Type"), {}, {},
                  xbase::Value::character(kTypes[1]), {kTypes[0], kTypes[1], kTypes[2], kTypes[3]}, {}};
   d.criteria = {from, to, fromDate, toDate, type};

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "reports/install.h"
 #include "reports/reportform.h"
 #include "reports/wostatus.h"
@@ -209,6 +210,7 @@ TEST(WorkOrderStatus, FormWritesEachLayoutAndLeavesNoWorkTable) {
   const std::string pdf = s.dir.path() + "/pdffiles/WORPTS.pdf";
   EXPECT_EQ(form.pdfBox->text().toStdString(), pdf);
   EXPECT_EQ(runtime::alltrim(s.session.text("rpt_type2")), "Work Order Status Condensed Detail");
+  int made = 0;
   for (const char* type : {"Work Order Status Detail", "Work Order Status Condensed Detail",
                            "Work Order Status Summary w/ Notes", "Work Order Status Summary"}) {
     SCOPED_TRACE(type);
@@ -221,6 +223,9 @@ TEST(WorkOrderStatus, FormWritesEachLayoutAndLeavesNoWorkTable) {
     EXPECT_NE(t.find("Work Order W1"), std::string::npos) << t;
     EXPECT_NE(t.find("Report totals"), std::string::npos) << t;
     EXPECT_TRUE(s.workTables().empty());
+    if (const QByteArray shots = qgetenv("ROADWORK_SHOTS"); !shots.isEmpty())
+      std::filesystem::copy_file(pdf, shots.toStdString() + "/selworks-" + std::to_string(++made) + ".pdf",
+                                 std::filesystem::copy_options::overwrite_existing);
   }
   // A cancelled printer dialog removes the run's work table too.
   form.present = [](const report::Layout&, xbase::DataSession&, xbase::Cursor&, const report::RunOptions&, bool) {
@@ -230,6 +235,7 @@ TEST(WorkOrderStatus, FormWritesEachLayoutAndLeavesNoWorkTable) {
   EXPECT_TRUE(s.workTables().empty());
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(s.notifier.messages().empty());
+  layoutcheck::expectWhole("selworks", [&] { return std::make_unique<reports::ReportForm>(s.env(), *def); });
 }
 
 }  // namespace

@@ -201,8 +201,10 @@ std::string dateKeyText(int32_t julian) {
 }
 
 std::vector<ReportRow> statusRows(xbase::DataSession& tables, const std::string& dataFolder, const StatusRange& range,
-                                  const StatusSources& sources) {
+                                  const StatusSources& sources,
+                                  const std::function<void(const std::string&)>& notice) {
   const Links links(tables, sources);
+  if (notice) notice("Select Work Orders");
   std::vector<ReportRow> out;
 
   // Estimate rows: the work orders of the range with each of their lines, or alone.
@@ -235,6 +237,7 @@ std::vector<ReportRow> statusRows(xbase::DataSession& tables, const std::string&
 
   // Worksheet lines of both ranges, with the overhead fractions of the first work order of
   // their number (zero when there is none). Compensatory hours are not carried.
+  if (notice) notice("Select DWS Records");
   std::vector<ReportRow> worksheet;
   for (ReportRow& l : rowsOf(tables.get("rm3det"))) {
     const std::string project = textOf(l, "project");

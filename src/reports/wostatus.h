@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,11 @@ std::string dateKeyText(int32_t julian);
 
 // Gathers the rows from the tables open in `tables` (project, wodetail, rm3det, moptab,
 // dwsfmast, town, mtable, mtablee, raw, vehicle) and the sibling tables of `dataFolder`, in
-// the report's order.
+// the report's order. `notice`, when given, hears "Select Work Orders" before the work orders are
+// read and "Select DWS Records" before the worksheet lines.
 std::vector<ReportRow> statusRows(xbase::DataSession& tables, const std::string& dataFolder, const StatusRange& range,
-                                  const StatusSources& sources);
+                                  const StatusSources& sources,
+                                  const std::function<void(const std::string&)>& notice = {});
 
 // The rows written into a new work table of `dataFolder`.
 xbase::WorkTable statusTable(const std::string& dataFolder, const std::vector<ReportRow>& rows);

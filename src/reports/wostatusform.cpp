@@ -99,9 +99,9 @@ std::optional<Prepared> prepare(ReportRun& run) {
   };
   sources.costTableMaterials = costTable("cfmatp");
   sources.costTableEquipment = costTable("cfeqpp");
-  s.notifier().wait("Select Work Orders", runtime::WaitKind::NoWait, 1000);
-  std::vector<ReportRow> rows = statusRows(run.tables, s.dataFolder(), range, sources);
-  s.notifier().wait("Select DWS Records", runtime::WaitKind::NoWait, 1000);
+  std::vector<ReportRow> rows = statusRows(run.tables, s.dataFolder(), range, sources, [&s](const std::string& t) {
+    s.notifier().wait(t, runtime::WaitKind::NoWait, 1000);
+  });
   xbase::WorkTable table = statusTable(s.dataFolder(), rows);
   table.openIn(run.tables, "BEGFILE").goTop();
   return Prepared{"BEGFILE", kLayouts[typeIndex(s.text("rpt_type2"))]};

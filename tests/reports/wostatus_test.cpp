@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "formclasses/formtest.h"
@@ -235,6 +236,17 @@ TEST(WorkOrderStatus, FormWritesEachLayoutAndLeavesNoWorkTable) {
   EXPECT_TRUE(s.workTables().empty());
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(s.notifier.messages().empty());
+  // So does a PDF that cannot be written, which is reported.
+  { std::FILE* f = std::fopen((s.dir.path() + "/plain").c_str(), "w"); std::fclose(f); }
+  s.session.setText("pdffilename", s.dir.path() + "/plain/WORPTS.pdf");  // a folder that is a file
+  form.refreshControls();
+  form.cmdCreate->click();
+  EXPECT_EQ(s.notifier.messages().size(), 1u) << testing::PrintToString(s.notifier.texts());
+  const auto said = s.notifier.texts();
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[0], "Select Work Orders");
+  EXPECT_EQ(said[1], "Select DWS Records");
+  EXPECT_TRUE(s.workTables().empty());
   layoutcheck::expectWhole("selworks", [&] { return std::make_unique<reports::ReportForm>(s.env(), *def); });
 }
 

@@ -223,6 +223,9 @@ TEST(WorkOrderStatus, FormWritesEachLayoutAndLeavesNoWorkTable) {
     const std::string t = testout::pdfText(pdf);
     EXPECT_NE(t.find("Work Order W1"), std::string::npos) << t;
     EXPECT_NE(t.find("Report totals"), std::string::npos) << t;
+    // The vouchers total is theirs alone: the work order's stored 999 repeats on its estimate
+    // rows and is added to no total.
+    EXPECT_NE(t.find("150.00"), std::string::npos) << t;
     EXPECT_TRUE(s.workTables().empty());
     if (const QByteArray shots = qgetenv("ROADWORK_SHOTS"); !shots.isEmpty())
       std::filesystem::copy_file(pdf, shots.toStdString() + "/selworks-" + std::to_string(++made) + ".pdf",

@@ -32,7 +32,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
 
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
                          "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
-                         "selfiles", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
+                         "selfiles", "selworks", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
                          "rm3crew"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
@@ -52,7 +52,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
   EXPECT_TRUE(r.part<lookups::Lookups>().hasForm("adsign"));
   // The code pickers the dispatchers name.
-  for (const char* p : {"getopno", "getopcod", "getopdsc", "getbucds", "getbucd2", "getvcat", "getvcls", "getrm3cd",
+  for (const char* p : {"getwork", "getopno", "getopcod", "getopdsc", "getbucds", "getbucd2", "getvcat", "getvcls", "getrm3cd",
                         "getrm3c2"})
     EXPECT_TRUE(r.part<lookups::Lookups>().hasPicker(p)) << p;
   // The sign maintenance programs, for the sibling modules' forms, and their picker.

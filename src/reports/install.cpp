@@ -1,6 +1,8 @@
 #include "reports/install.h"
 
 #include "reports/codelists.h"
+#include "reports/masters.h"
+#include "reports/rdmastrep.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
 #include "runtime/registry.h"
@@ -13,6 +15,8 @@ void install(runtime::Registry& registry) {
   installReportServices(registry, [&registry](const std::string& path) { registry.openFile(path); });
   for (ReportDef& def : codeListings()) addReport(registry, std::move(def));
   addReport(registry, tableListing());
+  for (ReportDef (*make)() : {employeeRates, materialListing, equipmentListing, townshipListing, roadMasterReport})
+    addReport(registry, make());
 }
 
 }  // namespace reports

@@ -32,7 +32,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
 
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
                          "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
-                         "selfiles", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
+                         "selfiles", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast", "selemp", "selmalst", "seleqlst", "seltown", "selrdmast",
                          "rm3crew"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
 #include "lookups/lookups.h"
 #include "reports/masters.h"
 #include "reports/rdmastrep.h"
@@ -354,6 +355,16 @@ TEST(RoadMaster, EachOrderSortsAndPicksItsLayout) {
   // Each row is related to its township; the one with none to no row.
   EXPECT_EQ(towns, (std::vector<std::string>{"Applewood Township", "Beechwood Township", ""}));
   EXPECT_EQ(reports::roadMasterLayout("Detail", "Township"), "Rdmast");
+}
+
+// Each form opens showing its title, boxes, lists and buttons whole, at 96 and 192 dots per inch.
+TEST(MasterReports, EachFormOpensWhole) {
+  MasterSite s;
+  for (const char* t : {"dwsfmast", "mtable", "town", "rdmast"}) s.table(t);
+  for (const char* launcher : {"selemp", "selmalst", "seleqlst", "seltown", "selrdmast"})
+    layoutcheck::expectWhole(launcher, [&] {
+      return std::make_unique<reports::ReportForm>(s.env(), *reports::findReport(s.session.registry(), launcher));
+    });
 }
 
 }  // namespace

@@ -199,8 +199,10 @@ TEST(Townships, BoundsArePaddedAndTheOrderAndTypePickTheLayout) {
                    {{"unit", text("B")}, {"tname", text("Birch")}},
                    {{"unit", text("B1")}, {"tname", text("Cedar")}},
                    {{"unit", text("A")}, {"tname", text("Dogwood")}},
-                   {{"unit", text("_X")}, {"tname", text("Elm")}}});
-  const Names all = {"Alder", "Birch", "Cedar", "Dogwood", "Elm"};
+                   {{"unit", text("_X")}, {"tname", text("Elm")}},
+                   {{"unit", text("C")}, {"tname", text("Fir")}}});
+  s.other("town")->markDeleted(6, true);  // never listed
+  const Names all = {"Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir"};
   struct Case {
     const char* from;
     const char* to;

@@ -71,7 +71,7 @@ std::optional<Prepared> selectTownships(ReportRun& run) {
   const bool byName = choice(run.session, "rpt_srt3") == "Township Name";
   queryIntoCursor(
       run, rows, [=](const xbase::Cursor& c) { return inRange(upper(c.get(unit).str()), from, to); },
-      {byName ? "tname" : "unit"});
+      {byName ? "tname" : "unit"}, true);
   return Prepared{kResultAlias, choice(run.session, "rpt_type3") == "Detail" ? "Town" : "Townc"};
 }
 

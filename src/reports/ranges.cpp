@@ -65,8 +65,10 @@ bool passesActive(const std::string& choice, const std::string& inactive) {
 }
 
 void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::Cursor::Predicate& where,
-                     const std::vector<std::string>& order) {
+                     const std::vector<std::string>& order, bool progress) {
   finishQuery(run);
+  runtime::Notifier& say = run.session.notifier();
+  if (progress) say.wait("Selecting records...");
   xbase::Query q(from);
   q.where(where);
   for (const xbase::FieldDef& f : from.table().fields()) q.field(from, f.name);
@@ -74,11 +76,15 @@ void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::Cursor::P
   // Beside the table it is drawn from, in the data location.
   const std::string folder = std::filesystem::path(from.table().path()).parent_path().string();
   xbase::WorkTable result = q.intoWorkTable(folder);
-  result.openIn(run.tables, kResultAlias);
+  xbase::Cursor& rows = result.openIn(run.tables, kResultAlias);
+  if (progress) say.wait(std::to_string(rows.recCount()) + " records selected");
 }
 
 void finishQuery(ReportRun& run) {
-  if (run.tables.find(kResultAlias)) run.tables.close(kResultAlias);
+  if (run.tables.find(kResultAlias)) {
+    run.tables.close(kResultAlias);
+    run.session.notifier().clearWait();
+  }
 }
 
 }  // namespace reports

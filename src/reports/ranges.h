@@ -29,10 +29,11 @@ std::string upper(std::string s);
 bool passesActive(const std::string& choice, const std::string& inactive);
 
 // The result set of one output: the rows of `from` passing `where`, every field, stably ordered
-// by `order` (field names), into the work table mycursor of the run's tables. finishQuery()
-// closes it, which deletes its files.
+// by `order` (field names), into the work table mycursor of the run's tables. With `progress`
+// the rows read and then the rows selected show in a wait window, which finishQuery() takes
+// away. finishQuery() closes the result set, which deletes its files.
 void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::Cursor::Predicate& where,
-                     const std::vector<std::string>& order);
+                     const std::vector<std::string>& order, bool progress = false);
 void finishQuery(ReportRun& run);
 
 inline constexpr const char* kResultAlias = "mycursor";

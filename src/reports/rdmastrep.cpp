@@ -97,7 +97,7 @@ std::optional<Prepared> selectSections(ReportRun& run) {
           if (!inRange(upper(c.get(t.field).str()), t.from, t.to)) return false;
         return true;
       },
-      sortFields(type, order));
+      sortFields(type, order), true);
   xbase::Cursor& result = run.tables.get(kResultAlias);
   xbase::Cursor& town = run.tables.get("town");
   runtime::setOrder(town, "tunit");

@@ -228,7 +228,13 @@ TEST(Townships, BoundsArePaddedAndTheOrderAndTypePickTheLayout) {
   printed(*form, all, "Township Master File Report");
   EXPECT_EQ(form->reportfilename, "Town");
 
+  // Each selection says how many rows it took (four under the default bounds).
+  const std::vector<std::string> said = s.notifier.texts();
+  EXPECT_NE(std::find(said.begin(), said.end(), "4 records selected"), said.end()) << testing::PrintToString(said);
+  EXPECT_TRUE(s.notifier.messages().empty());
+
   // The lookup key outside a text box says where to put the cursor.
+  s.notifier.clear();
   form->criterionControl("rpt_srt3")->setFocus();
   QTest::keyClick(form->criterionControl("rpt_srt3"), Qt::Key_F5);
   EXPECT_EQ(s.notifier.texts(), std::vector<std::string>{"Place cursor in textbox first"});

@@ -1,6 +1,8 @@
 #include "reports/install.h"
 
 #include "reports/codelists.h"
+#include "reports/masters.h"
+#include "reports/rdmastrep.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
 #include "reports/wostatusform.h"
@@ -15,6 +17,8 @@ void install(runtime::Registry& registry) {
   for (ReportDef& def : codeListings()) addReport(registry, std::move(def));
   addReport(registry, tableListing());
   addReport(registry, workOrderStatusReport());
+  for (ReportDef (*make)() : {employeeRates, materialListing, equipmentListing, townshipListing, roadMasterReport})
+    addReport(registry, make());
 }
 
 }  // namespace reports

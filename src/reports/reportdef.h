@@ -54,6 +54,7 @@ struct Criterion {
   xbase::Value initial;  // the default
   std::vector<std::string> choices;  // the fixed entries of a drop-down list, in order
   QString statusText;
+  bool rightClickLookup = false;  // a right click in the box presses the lookup key
 };
 
 // What a preparation step and a layout choice work on: the session with the criteria's
@@ -82,6 +83,8 @@ struct ReportDef {
   // The dispatcher the lookup key runs in a box whose criterion names no picker ("zuvlpop");
   // empty: the lookup key opens only the criteria's own pickers.
   std::string dispatcher;
+  // The dispatcher runs only from a text box; elsewhere "Place cursor in textbox first".
+  bool lookupTextBoxOnly = false;
   // Selects the rows (filter, order, a work table) for one output; nullopt stops the output.
   // Empty: every row of the first table, in its order, under the first layout.
   std::function<std::optional<Prepared>(ReportRun&)> prepare;

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "formclasses/boundcontrols.h"
 #include "lookups/lookupkey.h"
@@ -43,6 +44,7 @@ ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups
     }
     control->setObjectName(QString::fromStdString(c.variable));
     control->setStatusTip(c.statusText);
+    if (c.rightClickLookup) control->installEventFilter(this);
     label->setBuddy(control);
     criteria->addWidget(label, row, 0);
     criteria->addWidget(control, row, 1);
@@ -89,9 +91,22 @@ bool ReportForm::keyPress(QKeyEvent* e) {
   } else if (!def_.dispatcher.empty()) {
     lookups::LookupKeyRules rules;
     rules.dispatcher = def_.dispatcher;
+    rules.textBoxOnly = def_.lookupTextBoxOnly;
     lookups::lookupKey(*this, *lookups_, rules, true);
   }
   return true;
+}
+
+bool ReportForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+    if (auto* box = qobject_cast<QWidget*>(watched)) {
+      box->setFocus(Qt::MouseFocusReason);
+      QKeyEvent f10(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+      keyPress(&f10);
+      return true;
+    }
+  }
+  return SelectionForm::eventFilter(watched, e);
 }
 
 bool ReportForm::selectRows() {

@@ -33,6 +33,7 @@ class ReportForm : public SelectionForm {
 
   const report::Layout* layoutNamed(const std::string& name) const override;
   bool keyPress(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  protected:
   bool selectRows() override;

@@ -33,7 +33,7 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
                          "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
                          "selfiles", "selworks", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
-                         "rm3crew"}) {
+                         "selemp", "selmalst", "seleqlst", "seltown", "selrdmast", "rm3crew"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;

@@ -1,0 +1,117 @@
+// The road master report over a large road master: the selection (eleven ranges at their
+// defaults, every section) into its result set, then the time to the first page of the
+// preview, the pages per second of the whole preview layout, the PDF file and the spreadsheet.
+//
+// The site is BENCH_SITE (a folder made by `mksite --rows N`) when it is set; otherwise one is
+// made in a temporary folder with BENCH_ROWS or the first argument road sections (default
+// 1,000,000) and removed afterwards.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "lookups/lookups.h"
+#include "platform/report/engine.h"
+#include "reports/rdmastrep.h"
+#include "reports/reportform.h"
+#include "roadmaster.h"
+#include "runtime/notifier.h"
+#include "runtime/session.h"
+#include "site.h"
+#include "xbase/memfile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Counts the pages and notes when the first arrives.
+struct PageClock : report::Sink {
+  Clock::time_point start = Clock::now();
+  double first = -1;
+  int pages = 0;
+  bool wantsRows() const override { return false; }
+  void page(report::Page) override {
+    if (pages++ == 0) first = since(start);
+  }
+};
+
+int run(int argc, char** argv) {
+  const uint32_t rows = bench::countFrom("BENCH_ROWS", argc, argv, 1, 1000000);
+  std::string dir;
+  std::filesystem::path made;
+  if (const char* given = std::getenv("BENCH_SITE"); given && *given) {
+    dir = given;
+  } else {
+    made = std::filesystem::temp_directory_path() / ("rdmastrep-" + std::to_string(::getpid()));
+    std::printf("making a site of %u road sections in %s\n", rows, made.c_str());
+    std::fflush(stdout);
+    site::Options options;
+    options.demo = true;
+    options.rows = rows;
+    site::make(made.string(), options);
+    dir = made.string();
+  }
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() {
+      std::error_code ec;
+      if (!p.empty()) std::filesystem::remove_all(p, ec);
+    }
+  } remove{made};
+
+  runtime::RecordingNotifier notifier;
+  runtime::Session session(notifier, dir.back() == '/' ? dir : dir + "/");
+  session.vars().restore(xbase::MemFile::load(runtime::Session::findFile(session.currentFolder(), "control.mem")));
+  reports::installReportServices(session.registry());
+  reports::addReport(session.registry(), reports::roadMasterReport());
+  reports::ReportForm form(runtime::FormEnv{&session, "ROADWORK", nullptr},
+                           *reports::findReport(session.registry(), "selrdmast"),
+                           &session.registry().part<lookups::Lookups>());
+  form.show();
+
+  PageClock clock;
+  uint32_t selected = 0;
+  form.present = [&](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& c, const report::RunOptions& o,
+                     bool) {
+    selected = c.recCount();
+    clock.start = Clock::now();
+    report::render(l, d, c, clock, o);
+    return report::Outcome::success();
+  };
+  auto t0 = Clock::now();
+  form.cmdscreen->click();
+  const double screen = since(t0);
+  const double selecting = screen - since(clock.start);
+  if (clock.pages == 0) throw std::runtime_error("the preview had no pages");
+  std::printf("road sections selected %u, pages %d\n", selected, clock.pages);
+  std::printf("rdmastrep select %.3f s, first preview page %.3f s after it, whole preview %.3f s (%.0f pages/s)\n",
+              selecting, clock.first, screen - selecting, clock.pages / (screen - selecting));
+
+  t0 = Clock::now();
+  form.cmdCreate->click();
+  const double pdf = since(t0);
+  std::printf("rdmastrep pdf %.3f s (%.0f pages/s, the selection included)\n", pdf, clock.pages / pdf);
+  t0 = Clock::now();
+  form.XLSCOM->click();
+  std::printf("rdmastrep spreadsheet %.3f s (%.0f rows/s)\n", since(t0), selected / since(t0));
+  for (const std::string& t : notifier.texts()) std::printf("said: %s\n", t.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_rdmastrep: %s\n", e.what());
+    return 1;
+  }
+}

@@ -3,6 +3,7 @@
 #include "reports/codelists.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
+#include "reports/selworko.h"
 #include "runtime/registry.h"
 
 namespace reports {
@@ -13,6 +14,7 @@ void install(runtime::Registry& registry) {
   installReportServices(registry, [&registry](const std::string& path) { registry.openFile(path); });
   for (ReportDef& def : codeListings()) addReport(registry, std::move(def));
   addReport(registry, tableListing());
+  addReport(registry, workOrderReport());
 }
 
 }  // namespace reports

@@ -20,7 +20,7 @@ namespace {
 
 using xbase::Decimal;
 using xbase::Value;
-using Row = std::vector<Value>;
+using Row = xbase::Table::Record;
 
 const char* const kCostTable = "Cost Table File";
 
@@ -265,9 +265,8 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
   const Columns col(fields);
   const std::string folder = s.dataFolder();
   xbase::WorkTable work(folder, fields);
-  const xbase::Table::Record blankRecord = work.table().blankRecord();
-  Row blankRow;
-  for (size_t i = 0; i < fields.size(); ++i) blankRow.push_back(work.table().get(blankRecord, int(i)));
+  xbase::Table& t = work.table();
+  const Row blankRow = t.blankRecord();
 
   // The ranges, split by the table they test.
   std::vector<RangeTest> woTests, lineTests, ownCodeTests;
@@ -315,8 +314,8 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
     });
     q.column(xbase::FieldDef::L("x"), [&] {
       Row r = blankRow;
-      for (auto [to, from] : fromProject) r[size_t(to)] = project.get(from);
-      for (auto [to, from] : fromLines) r[size_t(to)] = wodetail.get(from);
+      for (auto [to, from] : fromProject) t.set(r, to, project.get(from));
+      for (auto [to, from] : fromLines) t.set(r, to, wodetail.get(from));
       rows.push_back(std::move(r));
       return Value::logical(true);
     });
@@ -332,9 +331,9 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
     });
     q.column(xbase::FieldDef::L("x"), [&] {
       Row r = blankRow;
-      for (auto [to, from] : fromProject) r[size_t(to)] = project.get(from);
+      for (auto [to, from] : fromProject) t.set(r, to, project.get(from));
       for (auto [name, to] : {std::pair{"opno", opno}, {"workcode", workcode}, {"recnum", recnum}})
-        r[size_t(to)] = project.get(name);
+        t.set(r, to, project.get(name));
       rows.push_back(std::move(r));
       return Value::logical(true);
     });
@@ -344,14 +343,15 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
   const int billed = col("billed"), ad1 = col("ad1"), ad2 = col("ad2"), ad1b = col("ad1b"), com2 = col("com2"),
             matdesc = col("matdesc");
   const int emp1 = col("emp1"), eq1 = col("eq1"), mat1 = col("mat1"), mat1loc = col("mat1loc"), recnum = col("recnum");
-  auto text = [](const Row& r, int i) { return r[size_t(i)].str(); };
-  auto setText = [](Row& r, int i, std::string v) { r[size_t(i)] = Value::character(std::move(v)); };
+  auto value = [&t](const Row& r, int i) { return t.get(r, i); };
+  auto text = [&t](const Row& r, int i) { return t.get(r, i).str(); };
+  auto setText = [&t](Row& r, int i, const std::string& v) { t.setText(r, i, v); };
 
   // The part split: labour, material, equipment, then the rows without a part.
   if (isSplitType(c.type)) {
     std::vector<Row> a, b, cc, one;
     for (Row& r : rows) {
-      const bool e = !blank(r[size_t(emp1)]), q = !blank(r[size_t(eq1)]), m = !blank(r[size_t(mat1)]);
+      const bool e = !blank(value(r, emp1)), q = !blank(value(r, eq1)), m = !blank(value(r, mat1));
       auto copy = [&](std::vector<Row>& to, const char* code, int part) {
         Row x = r;
         setText(x, billed, code);
@@ -393,36 +393,36 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
     const data::TableDef* ac = data::findTable("actcost");
     if (!ac) throw xbase::error(xbase::errc::invalid, "The actual cost table ACTCOST is not defined");
     actual.emplace(folder, ac->fields);
-    xbase::Table& t = actual->table();
+    xbase::Table& at = actual->table();
     for (const auto& [est, l] : sums) {
-      xbase::Table::Record r = t.blankRecord();
-      t.setNumber(r, 0, est);
-      t.setNumber(r, 1, l.labour);
-      t.setNumber(r, 2, l.material);
-      t.setNumber(r, 3, l.equipment);
-      t.append(r);
+      xbase::Table::Record r = at.blankRecord();
+      at.setNumber(r, 0, est);
+      at.setNumber(r, 1, l.labour);
+      at.setNumber(r, 2, l.material);
+      at.setNumber(r, 3, l.equipment);
+      at.append(r);
     }
-    t.flush();
-    t.index().createTag({"ESTNUM", "estnum"});
+    at.flush();
+    at.index().createTag({"ESTNUM", "estnum"});
   }
   if (timings) timings->selection = msSince(started);
   started = std::chrono::steady_clock::now();
 
   // Sort key, subtotal key and location text.
   auto keyOf = [&](const std::string& choice, const Row& r) -> std::string {
-    if (choice == "Work Code") return text(r, col("opno")) + str(r[size_t(col("workcode"))], 8, 3);
+    if (choice == "Work Code") return text(r, col("opno")) + str(value(r, col("workcode")), 8, 3);
     if (choice == "Road Name") return text(r, col("roadname"));
     if (choice == "Route") return text(r, col("route"));
-    if (choice == "Priority") return str(r[size_t(col("priority"))], 3);
-    if (choice == "Date") return dateKey(r[size_t(col("wodate"))]);
+    if (choice == "Priority") return str(value(r, col("priority")), 3);
+    if (choice == "Date") return dateKey(value(r, col("wodate")));
     if (choice == "Work Order") return text(r, col("workord"));
     if (choice == "Employee") return text(r, emp1);
     if (choice == "Material") return text(r, mat1);
     if (choice == "Equipment") return text(r, eq1);
     if (choice == "Road Section") return text(r, col("loccode"));
-    if (choice == "Estimate") return str(r[size_t(recnum)], 10);
+    if (choice == "Estimate") return str(value(r, recnum), 10);
     if (choice == "Any Change in Road Location")
-      return str(r[size_t(col("beglog"))], 8, 4) + str(r[size_t(col("endlog"))], 8, 4) + text(r, col("loccode"));
+      return str(value(r, col("beglog")), 8, 4) + str(value(r, col("endlog")), 8, 4) + text(r, col("loccode"));
     return "##";
   };
   const bool sameKey = c.subtotal == c.sort;
@@ -509,7 +509,7 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
       return x;
     };
     std::string k = c.township ? text(r, col("twp")) : std::string();
-    k += fitted(ad1, k1) + fitted(com2, loc) + fitted(ad2, k2) + str(r[size_t(recnum)], 10);
+    k += fitted(ad1, k1) + fitted(com2, loc) + fitted(ad2, k2) + str(value(r, recnum), 10);
     if (split) k += fitted(billed, text(r, billed)) + fitted(ad1b, text(r, ad1b));
     order.emplace_back(std::move(k), i);
   }
@@ -517,20 +517,21 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
 
   // One row per work order for the two work order reports.
   const bool onePerOrder = c.type == "Work Order Report" || c.type == "Work Order Report With Pictures";
-  xbase::Table& t = work.table();
   {
     std::vector<xbase::Table::Record> out;
     out.reserve(order.size());
-    const Value* previous = nullptr;
+    std::optional<Decimal> previous;
     for (const auto& [k, i] : order) {
-      const Row& r = rows[i];
-      const bool same = previous && xbase::compareValues(*previous, r[size_t(recnum)]) == 0;
-      previous = &r[size_t(recnum)];
+      Row& r = rows[i];
+      const Decimal est = value(r, recnum).asDecimal();
+      const bool same = previous && *previous == est;
+      previous = est;
       if (onePerOrder && same) continue;
-      xbase::Table::Record rec = t.blankRecord();
-      for (size_t f = 0; f < r.size(); ++f) t.set(rec, int(f), r[f]);
-      out.push_back(std::move(rec));
+      r.recno = 0;
+      out.push_back(std::move(r));
     }
+    rows.clear();
+    rows.shrink_to_fit();
     if (!out.empty()) t.appendRows(out);
     t.flush();
   }

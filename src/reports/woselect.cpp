@@ -110,8 +110,9 @@ const BoundSpec kBounds[] = {
     {"bbloc", "ebloc", "fromloc", false, 30},         {"beloc", "eeloc", "toloc", false, 30},
 };
 
-std::string padBound(const runtime::Session& s, const char* name, size_t width) {
-  std::string v = s.vars().has(name) ? upper(s.text(name)) : std::string();
+// A bound the session does not hold is at its default: blank for a From, all "Z" for a To.
+std::string padBound(const runtime::Session& s, const char* name, size_t width, bool to) {
+  std::string v = s.vars().has(name) ? upper(s.text(name)) : std::string(to ? width : 0, 'Z');
   if (v.size() < width) v.append(width - v.size(), ' ');
   return v;
 }
@@ -123,8 +124,8 @@ RangeTest rangeTest(const runtime::Session& s, const BoundSpec& b, const xbase::
   const xbase::FieldDef& f = c.table().fields()[size_t(t.field)];
   t.type = f.isCharacter() ? 'C' : (f.type == 'D' || f.type == 'T') ? 'D' : 'N';
   if (t.type == 'C') {
-    t.from = padBound(s, b.from, b.width);
-    t.to = padBound(s, b.to, b.width);
+    t.from = padBound(s, b.from, b.width, false);
+    t.to = padBound(s, b.to, b.width, true);
   } else if (t.type == 'D') {
     auto day = [&s](const char* n, int32_t dflt) {
       const Value* v = s.vars().get(n);
@@ -140,8 +141,8 @@ RangeTest rangeTest(const runtime::Session& s, const BoundSpec& b, const xbase::
 }
 
 bool atDefault(const runtime::Session& s, const BoundSpec& b) {
-  return runtime::rtrim(padBound(s, b.from, b.width)).empty() &&
-         padBound(s, b.to, b.width) == std::string(b.width, 'Z');
+  return runtime::rtrim(padBound(s, b.from, b.width, false)).empty() &&
+         padBound(s, b.to, b.width, true) == std::string(b.width, 'Z');
 }
 
 bool blank(const Value& v) { return runtime::rtrim(v.str()).empty(); }

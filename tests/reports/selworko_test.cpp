@@ -10,6 +10,11 @@
 
 #include "common/command_output.h"
 #include "formclasses/formtest.h"
+#include "formclasses/layoutcheck.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include "reports/install.h"
 #include "xbase/file.h"
 #include "reports/reportform.h"
@@ -289,6 +294,44 @@ TEST(WorkOrderReport, TwoProcessesAtOnce) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(s.workFiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The form as the user meets it: two pages of From/To boxes with their defaults, typed letters
+// raised, the four lists, no spreadsheet button, a whole layout at both font sizes.
+TEST(WorkOrderReport, FormPagesDefaultsAndTyping) {
+  WoSite s;
+  auto f = s.form();
+  formtest::showActive(f.get());
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Work Order Report Selection"));
+  EXPECT_EQ(f->XLSCOM, nullptr);
+  auto* pages = f->findChild<QTabWidget*>(QStringLiteral("pages"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->count(), 2);
+  EXPECT_EQ(pages->tabText(0), QStringLiteral("Work Order Values"));
+  EXPECT_EQ(pages->tabText(1), QStringLiteral("Work Location Values"));
+  EXPECT_EQ(pages->widget(0)->findChildren<QLineEdit*>().size(), 24u);
+  EXPECT_EQ(pages->widget(1)->findChildren<QLineEdit*>().size(), 20u);
+  auto box = [&](const char* name) { return qobject_cast<QLineEdit*>(f->criterionControl(name)); };
+  EXPECT_EQ(box("eproject")->text(), QString(16, QLatin1Char('Z')));
+  EXPECT_EQ(box("eemp1")->statusTip(), QStringLiteral("Press F10 for Popup of Employees"));
+  QLineEdit* from = box("bemp1");
+  from->setFocus();
+  from->selectAll();
+  QTest::keyClicks(from, "e1");
+  QTest::keyClick(from, Qt::Key_Tab);
+  EXPECT_EQ(runtime::rtrim(s.session.text("bemp1")), "E1");
+  auto* type = qobject_cast<QComboBox*>(f->criterionControl("rpt_type2"));
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->count(), 9);
+  EXPECT_EQ(type->currentText(), QStringLiteral("Work Order Report"));
+  QTest::keyClick(f.get(), Qt::Key_Escape);
+  EXPECT_TRUE(f->isVisible());
+  layoutcheck::shot("selworko", f.get());
+  layoutcheck::expectWhole("selworko", [&s] { return s.form(); });
 }
 
 }  // namespace

@@ -216,6 +216,9 @@ TEST(WorkOrderReport, PdfTotalsCountEachAmountOnce) {
     std::filesystem::remove(pdf);
     f->cmdCreate->click();
     ASSERT_TRUE(std::filesystem::exists(pdf)) << testing::PrintToString(s.notifier.texts());
+    if (const QByteArray shots = qgetenv("ROADWORK_SHOTS"); !shots.isEmpty())
+      std::filesystem::copy_file(pdf, shots.toStdString() + "/" + reports::woLayoutName(reports::woChoices(s.session)) + ".pdf",
+                                 std::filesystem::copy_options::overwrite_existing);
     const std::string t = testout::pdfText(pdf);
     for (const char* p : c.present) EXPECT_NE(t.find(p), std::string::npos) << p << "\n" << t;
     for (const char* a : c.absent) EXPECT_EQ(t.find(a), std::string::npos) << a << "\n" << t;

@@ -132,6 +132,7 @@ struct Amount {
   std::string expression;
   double x;
   bool oncePerOrder;  // header amounts and actual costs: once per work order
+  double width = 70;  // as the detail's column, so that the right edges meet
 };
 
 void totals(report::Band& band, const std::vector<Amount>& amounts, const char* caption) {
@@ -139,7 +140,7 @@ void totals(report::Band& band, const std::vector<Amount>& amounts, const char* 
   band.elements.push_back(Element::line(0, 1, 720, 1));
   band.elements.push_back(Element::label(caption, 0, 4, 200).bold());
   for (const Amount& a : amounts) {
-    Element e = Element::field(a.expression, a.x, 4, 70).right().format(kMoney).total(Aggregate::Sum).bold();
+    Element e = Element::field(a.expression, a.x, 4, a.width).right().format(kMoney).total(Aggregate::Sum).bold();
     if (a.oncePerOrder) e.oncePer("recnum");
     band.elements.push_back(std::move(e));
   }
@@ -176,7 +177,7 @@ report::Layout listing(const std::string& name, bool township) {
   l.detail.elements = {Element::field("workord", 0, 0, 108), Element::field("recnum", 110, 0, 66).format("9999999999"),
                        Element::field("roadname", 180, 0, 196), Element::field("wodate", 380, 0, 58),
                        Element::field("pdesc", 440, 0, 196), Element::field("replacev", 640, 0, 80).right().format(kMoney)};
-  addTotals(l, {{"replacev", 650, true}});
+  addTotals(l, {{"replacev", 640, true, 80}});
   return l;
 }
 
@@ -198,7 +199,7 @@ report::Layout estimateDetail(const std::string& name, bool township) {
       Element::field("mat1", 540, 0, 108),
       Element::field(partAmount('B', false), 650, 0, 70).right().format(kMoney),
   };
-  addTotals(l, {{partAmount('A', false), 300, false}, {partAmount('C', false), 470, false},
+  addTotals(l, {{partAmount('A', false), 300, false}, {partAmount('C', false), 470, false, 66},
                 {partAmount('B', false), 650, false}});
   return l;
 }
@@ -258,8 +259,8 @@ report::Layout parts(const std::string& name, const std::string& title, bool tow
       Element::field(partAmount('B', true), 590, 0, 66).right().format(kMoney),
       Element::field(partAmount('C', true), 660, 0, 60).right().format(kMoney),
   };
-  addTotals(l, {{partAmount('A', true), 520, false}, {partAmount('B', true), 590, false},
-                {partAmount('C', true), 660, false}});
+  addTotals(l, {{partAmount('A', true), 520, false, 66}, {partAmount('B', true), 590, false, 66},
+                {partAmount('C', true), 660, false, 60}});
   if (!actual) return l;
   const std::pair<const char*, double> cols[] = {
       {"ACTCOST.actemptot", 520}, {"ACTCOST.actmattot", 590}, {"ACTCOST.acteqptot", 660}};
@@ -268,7 +269,7 @@ report::Layout parts(const std::string& name, const std::string& title, bool tow
     b.height += 14;
     b.elements.push_back(Element::label("Actual:", 240, y, 60).italic());
     for (const auto& [e, x] : cols) {
-      Element f = Element::field(e, x, y, 60).right().format(kMoney);
+      Element f = Element::field(e, x, y, x < 660 ? 66 : 60).right().format(kMoney);
       if (total) f.total(Aggregate::Sum).oncePer("recnum");
       b.elements.push_back(std::move(f));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -68,22 +69,26 @@ struct RangeTest {
   Decimal fromN, toN;
   int32_t fromD = 0, toD = 0;
 
-  bool pass(const xbase::Cursor& c) const {
-    const Value v = c.get(field);
-    if (type == 'D' || type == 'T') {
-      const int32_t j = v.julian();
+  bool pass(const xbase::Table& table, const char* row) const {
+    if (type == 'D') {
+      const int32_t j = table.julian(row, field);
       return j >= fromD && j <= toD;
     }
     if (type == 'C') {
-      const std::string s = upper(v.str());
+      const std::string_view s = table.text(row, field);
       auto within = [&s](const std::string& bound, bool lower) {
         const size_t n = std::min(s.size(), bound.size());
-        const int cmp = s.compare(0, n, bound, 0, n);
-        return lower ? cmp >= 0 : cmp <= 0;
+        for (size_t i = 0; i < n; ++i) {
+          char ch = s[i];
+          if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+          const unsigned char x = static_cast<unsigned char>(ch), y = static_cast<unsigned char>(bound[i]);
+          if (x != y) return lower ? x > y : x < y;
+        }
+        return true;
       };
       return within(from, true) && within(to, false);
     }
-    const Decimal d = v.isNumeric() ? v.asDecimal() : Decimal();
+    const Decimal d = table.number(row, field).value_or(Decimal());
     return !(d < fromN) && !(toN < d);
   }
 };
@@ -172,6 +177,44 @@ struct Columns {
     throw xbase::error(xbase::errc::invalid, "The report table has no field " + std::string(name));
   }
   const std::vector<xbase::FieldDef>& fields_;
+};
+
+// Copies the fields of a source row into a report row: the bytes where both tables store the
+// field alike (type, width, decimals, no null bit, not a memo), else the value.
+class RowCopy {
+ public:
+  RowCopy(xbase::Table& to, const xbase::Table& from, const std::vector<std::pair<int, int>>& pairs) : to_(to) {
+    for (auto [t, f] : pairs) {
+      const xbase::FieldDef& a = to.fields()[size_t(t)];
+      const xbase::FieldDef& b = from.fields()[size_t(f)];
+      const bool alike = a.type == b.type && a.length == b.length && a.decimals == b.decimals && !a.isMemo() &&
+                         a.nullBit < 0 && b.nullBit < 0 && a.varLengthBit < 0 && b.varLengthBit < 0;
+      if (alike)
+        bytes_.push_back({a.offset, b.offset, a.length});
+      else
+        values_.emplace_back(t, f);
+    }
+  }
+  void copy(const xbase::Cursor& from, xbase::Table::Record& r) {
+    if (!bytes_.empty()) {
+      if (from.recno() != recno_ || read_.bytes.empty()) {
+        from.table().read(uint32_t(from.recno()), read_);
+        recno_ = from.recno();
+      }
+      for (const Span& s : bytes_) std::memcpy(r.bytes.data() + s.to, read_.bytes.data() + s.from, s.length);
+    }
+    for (auto [t, f] : values_) to_.set(r, t, from.get(f));
+  }
+
+ private:
+  struct Span {
+    uint32_t to, from, length;
+  };
+  xbase::Table& to_;
+  std::vector<Span> bytes_;
+  std::vector<std::pair<int, int>> values_;
+  xbase::Table::Record read_;
+  int64_t recno_ = -1;
 };
 
 const char* const kOrderFields[] = {"Work Code", "Road Name", "Route",    "Priority",  "Date",
@@ -281,10 +324,13 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
   // The work order's tests are run once per work order, not once per line.
   int64_t lastRecno = -1;
   bool lastPass = false;
+  xbase::Table::Record woRow, lineRow;
   auto woPasses = [&](const xbase::Cursor& p) {
     if (p.recno() != lastRecno) {
       lastRecno = p.recno();
-      lastPass = std::all_of(woTests.begin(), woTests.end(), [&p](const RangeTest& t) { return t.pass(p); });
+      p.table().read(uint32_t(p.recno()), woRow);
+      lastPass = std::all_of(woTests.begin(), woTests.end(),
+                             [&](const RangeTest& t) { return t.pass(p.table(), woRow.bytes.data()); });
     }
     return lastPass;
   };
@@ -306,17 +352,20 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
       projectOwn.push_back(project.fieldIndex(name));
   }
 
+  RowCopy projectCopy(t, project.table(), fromProject), lineCopy(t, wodetail.table(), fromLines);
   std::vector<Row> rows;
   {
     xbase::Query q(project);
     q.join(wodetail, key, key).where([&](const xbase::Cursor& p) {
-      return woPasses(p) &&
-             std::all_of(lineTests.begin(), lineTests.end(), [&](const RangeTest& t) { return t.pass(wodetail); });
+      if (!woPasses(p)) return false;
+      wodetail.table().read(uint32_t(wodetail.recno()), lineRow);
+      return std::all_of(lineTests.begin(), lineTests.end(),
+                         [&](const RangeTest& t) { return t.pass(wodetail.table(), lineRow.bytes.data()); });
     });
     q.column(xbase::FieldDef::L("x"), [&] {
       Row r = blankRow;
-      for (auto [to, from] : fromProject) t.set(r, to, project.get(from));
-      for (auto [to, from] : fromLines) t.set(r, to, wodetail.get(from));
+      projectCopy.copy(project, r);
+      lineCopy.copy(wodetail, r);
       rows.push_back(std::move(r));
       return Value::logical(true);
     });
@@ -327,12 +376,13 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
     const int opno = col("opno"), workcode = col("workcode"), recnum = col("recnum");
     xbase::Query q(project);
     q.antiJoin(wodetail, key, key).where([&](const xbase::Cursor& p) {
-      return woPasses(p) &&
-             std::all_of(ownCodeTests.begin(), ownCodeTests.end(), [&p](const RangeTest& t) { return t.pass(p); });
+      return woPasses(p) && std::all_of(ownCodeTests.begin(), ownCodeTests.end(), [&](const RangeTest& t) {
+               return t.pass(p.table(), woRow.bytes.data());
+             });
     });
     q.column(xbase::FieldDef::L("x"), [&] {
       Row r = blankRow;
-      for (auto [to, from] : fromProject) t.set(r, to, project.get(from));
+      projectCopy.copy(project, r);
       for (auto [name, to] : {std::pair{"opno", opno}, {"workcode", workcode}, {"recnum", recnum}})
         t.set(r, to, project.get(name));
       rows.push_back(std::move(r));

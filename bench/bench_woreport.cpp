@@ -1,6 +1,6 @@
 // The work order report selection over many work orders, against SQLite.
 //
-// `project` holds W work orders and `wodetail` ten lines for each of nine in ten of them (the
+// `project` holds W work orders and `wodetail` 10 x W lines spread over nine in ten of them (the
 // tenth has none), in the catalogue's structures and tags; `rm3det` one worksheet line per work
 // order. Our side is the report's run as the form makes it: the join under the twenty-two ranges
 // at their defaults, the work orders without lines, the keys, the order and the work table,
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const char* env = std::getenv("BENCH_ROWS");
   const uint32_t orders = uint32_t(argc > 1 ? std::atol(argv[1]) : env ? std::atol(env) : 100000);
-  const uint32_t withLines = orders - orders / 10, lines = withLines * 10;
+  const uint32_t withLines = orders - orders / 10, lines = orders * 10;
   const std::string dir = (std::filesystem::temp_directory_path() / ("woreport." + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir + "/DATA");
   conditionLines();

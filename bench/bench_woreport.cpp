@@ -10,7 +10,7 @@
 //
 // SQLite gets the same rows and an index per tag (untimed) and runs the same join, filter and
 // order into a temporary table: every column of both tables, every range as a BETWEEN on the
-// upper-cased column, the work orders without lines by NOT EXISTS, ordered by road name and
+// upper-cased column, the work orders without lines by an outer join that finds no line, ordered by road name and
 // estimate number. "vs-sqlite woselect <ratio>" compares that with our selection and ordering
 // for the default report (SQLite's time divided by ours; above 1: we are faster).
 //
@@ -99,8 +99,8 @@ std::string liteSql() {
   lines += " AND IFNULL(d.workcode,0) BETWEEN 0 AND 9999.999";
   return "CREATE TEMP TABLE begfile AS SELECT * FROM ("
          "SELECT p.*, d.* FROM project p JOIN wodetail d ON d.recnum = p.recnum WHERE " + lines +
-         " UNION ALL SELECT p.*, d.* FROM project p LEFT JOIN wodetail d ON 0 WHERE " + wo +
-         " AND NOT EXISTS (SELECT 1 FROM wodetail x WHERE x.recnum = p.recnum)) ORDER BY 3, 1";
+         " UNION ALL SELECT p.*, d.* FROM project p LEFT JOIN wodetail d ON d.recnum = p.recnum WHERE " + wo +
+         " AND d.recnum IS NULL) ORDER BY 3, 1";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "reports/rdmastrep.h"
 #include "reports/reportform.h"
 #include "reports/selfiles.h"
+#include "reports/selworko.h"
 #include "reports/wostatusform.h"
 #include "runtime/registry.h"
 
@@ -19,6 +20,7 @@ void install(runtime::Registry& registry) {
   addReport(registry, workOrderStatusReport());
   for (ReportDef (*make)() : {employeeRates, materialListing, equipmentListing, townshipListing, roadMasterReport})
     addReport(registry, make());
+  addReport(registry, workOrderReport());
 }
 
 }  // namespace reports

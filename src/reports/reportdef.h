@@ -55,6 +55,8 @@ struct Criterion {
   std::vector<std::string> choices;  // the fixed entries of a drop-down list, in order
   QString statusText;
   bool rightClickLookup = false;  // a right click in the box presses the lookup key
+  QString page;    // the page of the form it is shown on; empty: the form itself
+  int column = 0;  // 1: beside the criterion before it (the To bound of a From/To pair)
 };
 
 // What a preparation step and a layout choice work on: the session with the criteria's

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabWidget>
+#include <algorithm>
+#include <map>
 
 #include "formclasses/boundcontrols.h"
 #include "lookups/lookupkey.h"
@@ -27,29 +30,62 @@ ReportForm::ReportForm(const runtime::FormEnv& env, ReportDef def, const lookups
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(Label1);
+  // Criteria without a page sit on the form; the others on the pages of a tab widget, the To
+  // bound of each From/To pair beside its From bound under the headings "From" and "To".
   auto* criteria = new QGridLayout;
   criteria->setColumnStretch(2, 1);
+  QTabWidget* pages = nullptr;
+  std::map<QString, std::pair<QGridLayout*, int>> pageGrids;
   int row = 0;
   for (const Criterion& c : def_.criteria) {
-    auto* label = new QLabel(c.caption, this);
+    QGridLayout* grid = criteria;
+    int* at = &row;
+    QWidget* owner = this;
+    if (!c.page.isEmpty()) {
+      if (!pages) {
+        pages = new QTabWidget(this);
+        pages->setObjectName(QStringLiteral("pages"));
+        column->addWidget(pages);
+      }
+      auto it = pageGrids.find(c.page);
+      if (it == pageGrids.end()) {
+        auto* page = new QWidget(pages);
+        page->setObjectName(c.page);
+        auto* g = new QGridLayout(page);
+        g->setColumnStretch(3, 1);
+        g->addWidget(new QLabel(QStringLiteral("From"), page), 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("To"), page), 0, 2);
+        pages->addTab(page, c.page);
+        it = pageGrids.emplace(c.page, std::pair{g, 1}).first;
+      }
+      grid = it->second.first;
+      at = &it->second.second;
+      owner = grid->parentWidget();
+    }
     QWidget* control = nullptr;
     const std::string source = "m." + c.variable;
     if (!c.choices.empty()) {
       std::vector<formclasses::BoundComboBox::Item> items;
       for (const std::string& choice : c.choices) items.push_back({QString::fromStdString(choice), choice});
-      control = bind(new formclasses::BoundComboBox(source, items, this));
+      control = bind(new formclasses::BoundComboBox(source, items, owner));
     } else {
-      control = bind(new formclasses::BoundTextBox(source, {c.mask, QString()}, this));
-      control->setMinimumWidth(control->fontMetrics().horizontalAdvance(QLatin1Char('n')) * 24);
+      control = bind(new formclasses::BoundTextBox(source, {c.mask, QString()}, owner));
+      control->setMinimumWidth(control->fontMetrics().horizontalAdvance(QLatin1Char('n')) *
+                               (c.page.isEmpty() ? 24 : std::clamp(int(c.mask.size()) + 2, 10, 24)));
     }
     control->setObjectName(QString::fromStdString(c.variable));
     control->setStatusTip(c.statusText);
     if (c.rightClickLookup) control->installEventFilter(this);
-    label->setBuddy(control);
-    criteria->addWidget(label, row, 0);
-    criteria->addWidget(control, row, 1);
+    if (c.column > 0 && *at > 0) {
+      grid->addWidget(control, *at - 1, 1 + c.column);
+    } else {
+      auto* label = new QLabel(c.caption, owner);
+      label->setBuddy(control);
+      grid->addWidget(label, *at, 0);
+      grid->addWidget(control, *at, 1);
+      ++*at;
+    }
     controls_.emplace_back(c.variable, control);
-    ++row;
   }
   if (row > 0) column->addLayout(criteria);
   placeFrame(column, def_.outputs.has(Output::Spreadsheet));

@@ -33,13 +33,12 @@ TEST(Install, EverySubsystemsBarsComeOnAndItsFormsOpenByName) {
   for (const char* on : {"roadwork", "projtype", "projprio", "rdclass", "rdtype", "qfroad", "roadinsp", "selwotyp",
                          "selwopri", "selmoptb", "selcrew", "selclass", "seltype", "zuvlidx", "sysvarl", "tblexcel",
                          "selfiles", "selworks", "updzuvl", "wocalc", "qftown", "qfmoptab", "mtable", "dwsfmast",
-                         "selemp", "selmalst", "seleqlst", "seltown", "selrdmast", "rm3crew"}) {
+                         "selemp", "selmalst", "seleqlst", "seltown", "selrdmast", "rm3crew",
+                         "selworko"}) {
     QAction* a = run.app().action(std::string("doc:") + on);
     ASSERT_NE(a, nullptr) << on;
     EXPECT_TRUE(a->isEnabled()) << on;
   }
-  for (const char* off : {"selworko"})
-    EXPECT_FALSE(run.app().action(std::string("doc:") + off)->isEnabled()) << off;
   EXPECT_TRUE(r.has("databack"));
   EXPECT_TRUE(r.has("datarest"));
   ASSERT_NE(r.dispatcher("zuvlpop"), nullptr);

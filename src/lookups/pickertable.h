@@ -1,6 +1,6 @@
-// A picker of the location lookups as a few lines of data: the window's texts, the table view,
-// the columns, the key, the fields it names and its stems. pickerOf() makes the picker pattern's
-// definition of it (a standard picker: a target no rule names is written as a field).
+// A picker as a few lines of data: the window's texts, the table view, the columns, the key, the
+// fields it names and its stems. pickerOf() makes the picker pattern's definition of it (a
+// standard picker: a target no rule names is written as a field).
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "lookups/picker.h"
 
-namespace locations {
+namespace lookups {
 
 struct ColumnText {
   const char* field;
@@ -28,9 +28,9 @@ struct PickerTable {
   std::vector<std::string> fields;  // exact names written as fields, tested before the stems
   std::vector<StemText> stems;      // range variables that receive the key
   QString sortLabel;
-  std::vector<lookups::SortButton> sortButtons;
+  std::vector<SortButton> sortButtons;
 };
 
-lookups::PickerDef pickerOf(const PickerTable& t, std::vector<lookups::CompanionEntry> companions);
+PickerDef pickerOf(const PickerTable& t, std::vector<CompanionEntry> companions);
 
-}  // namespace locations
+}  // namespace lookups

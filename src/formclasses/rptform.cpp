@@ -1,5 +1,6 @@
 #include "formclasses/rptform.h"
 
+#include <QCloseEvent>
 #include <QResizeEvent>
 
 #include "formclasses/formlayout.h"
@@ -85,6 +86,17 @@ void RptForm::revertForm() {
     if (c.buffering() != xbase::Buffering::None) c.tableRevert(true);
   }
   refreshControls();
+}
+
+void CallerForm::reject() {
+  if (ending_) RptForm::reject();
+}
+
+void CallerForm::closeEvent(QCloseEvent* e) {
+  if (ending_)
+    RptForm::closeEvent(e);
+  else
+    e->ignore();
 }
 
 }  // namespace formclasses

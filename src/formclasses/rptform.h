@@ -88,4 +88,17 @@ class RptForm : public QDialog, public FormCore {
   void resizeEvent(QResizeEvent* e) override;
 };
 
+// A modal form over its caller's row that ends with its own buttons only: Esc and the window's
+// close do nothing until an end button has set `ending_`.
+class CallerForm : public RptForm {
+ public:
+  using RptForm::RptForm;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* e) override;
+
+  bool ending_ = false;
+};
+
 }  // namespace formclasses

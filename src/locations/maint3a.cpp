@@ -10,6 +10,7 @@
 
 #include "formclasses/boundcontrols.h"
 #include "locations/signmaint.h"
+#include "lookups/callerform.h"
 #include "lookups/lookupkey.h"
 #include "runtime/session.h"
 #include "runtime/text.h"
@@ -125,7 +126,7 @@ formclasses::FormDef maint3aForm(xbase::DataSession* data) {
 }
 
 Maint3aForm::Maint3aForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent)
-    : RptForm(env, "maint3a", QStringLiteral("MAINT3A"), runtime::SessionMode::Caller, parent),
+    : CallerForm(env, "maint3a", QStringLiteral("MAINT3A"), runtime::SessionMode::Caller, parent),
       lookups_(lookups),
       def_(maint3aForm(&tables())) {
   xbase::Cursor* m = tables().find(kMaintAlias);
@@ -211,17 +212,6 @@ bool Maint3aForm::endDelete() {
   return true;
 }
 
-void Maint3aForm::reject() {
-  if (ending_) RptForm::reject();
-}
-
-void Maint3aForm::closeEvent(QCloseEvent* e) {
-  if (ending_)
-    RptForm::closeEvent(e);
-  else
-    e->ignore();
-}
-
 bool Maint3aForm::keyPress(QKeyEvent* e) {
   lastKey_ = e->key();
   return formclasses::definitionLookupKey(e, def_, laid_, [this](const formclasses::LookupBehaviour& b) {
@@ -300,16 +290,7 @@ void Maint3aForm::keepAsHistory(const std::string& oldNumber, const std::string&
 }
 
 void openMaint3a(const lookups::LookupContext& ctx, const lookups::Lookups& lookups, const Maint3aRun& run) {
-  runtime::FormEnv env{ctx.session, ctx.caption, ctx.data};
-  try {
-    Maint3aForm form(env, lookups, ctx.parent);
-    if (run)
-      run(form);
-    else
-      form.execModal();
-  } catch (const xbase::error& e) {
-    ctx.session->notifier().message(e.what(), ctx.caption, runtime::Icon::Stop, runtime::Buttons::Ok);
-  }
+  lookups::openCallerForm<Maint3aForm>(ctx, run, lookups);
 }
 
 }  // namespace locations

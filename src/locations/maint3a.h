@@ -38,7 +38,7 @@ inline constexpr const char* kDeleteQuestion = "Do you want to delete this recor
 // are the rows of the code tables open in `data` (none when a table is not open).
 formclasses::FormDef maint3aForm(xbase::DataSession* data);
 
-class Maint3aForm : public formclasses::RptForm {
+class Maint3aForm : public formclasses::CallerForm {
  public:
   // Throws xbase::error when the caller has no maintenance record current in maint2.
   Maint3aForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr);
@@ -59,10 +59,6 @@ class Maint3aForm : public formclasses::RptForm {
   bool saveForm() override { return endSave(); }
   void revertForm() override {}  // nothing is held back to discard
 
- protected:
-  void reject() override;  // Esc: the form ends with its buttons only
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   void entering(const std::string& field);
   void leaving(const std::string& field);
@@ -79,7 +75,6 @@ class Maint3aForm : public formclasses::RptForm {
   std::string signNumber_;
   bool inSignNumber_ = false;
   int lastKey_ = 0;
-  bool ending_ = false;
 };
 
 // Opens maint3a modally over the context's tables and returns when it has closed. `run` stands

@@ -1,36 +1,13 @@
-// A picker of the location lookups as a few lines of data: the window's texts, the table view,
-// the columns, the key, the fields it names and its stems. pickerOf() makes the picker pattern's
-// definition of it (a standard picker: a target no rule names is written as a field).
+// The location lookups build their pickers from the shared picker tables.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "lookups/picker.h"
+#include "lookups/pickertable.h"
 
 namespace locations {
 
-struct ColumnText {
-  const char* field;
-  const char* heading;
-};
-
-struct StemText {
-  int position;
-  const char* stem;
-};
-
-struct PickerTable {
-  std::string name, caption, titleLabel;
-  std::string table, alias, order, notFound;
-  std::vector<ColumnText> columns;
-  std::string key;
-  std::vector<std::string> fields;  // exact names written as fields, tested before the stems
-  std::vector<StemText> stems;      // range variables that receive the key
-  QString sortLabel;
-  std::vector<lookups::SortButton> sortButtons;
-};
-
-lookups::PickerDef pickerOf(const PickerTable& t, std::vector<lookups::CompanionEntry> companions);
+using lookups::ColumnText;
+using lookups::PickerTable;
+using lookups::pickerOf;
+using lookups::StemText;
 
 }  // namespace locations

@@ -1,21 +1,22 @@
 #include "resources/pickerdefs.h"
 
+#include "lookups/pickertable.h"
 #include "runtime/text.h"
 
 namespace resources {
 
 lookups::PickerDef pickerOf(const ViewText& v, const std::vector<std::pair<const char*, const char*>>& columns) {
-  lookups::PickerDef p;
-  p.name = v.name;
-  p.caption = QString::fromUtf8(v.caption);
-  p.titleLabel = QString::fromUtf8(v.titleLabel);
-  p.table = v.table;
-  p.alias = v.alias;
-  p.order = v.order;
-  p.keyField = v.key;
-  for (const auto& [field, heading] : columns) p.columns.push_back({field, QString::fromUtf8(heading)});
-  p.fallback = lookups::DefaultWrite::Field;
-  return p;
+  auto text = [](const char* s) { return s ? std::string(s) : std::string(); };  // the window's texts may be none
+  lookups::PickerTable t;
+  t.name = v.name;
+  t.caption = text(v.caption);
+  t.titleLabel = text(v.titleLabel);
+  t.table = v.table;
+  t.alias = v.alias;
+  t.order = v.order;
+  t.key = v.key;
+  for (const auto& [field, heading] : columns) t.columns.push_back({field, heading});
+  return lookups::pickerOf(t, {});
 }
 
 lookups::CompanionEntry copies(const char* target, const std::vector<std::pair<const char*, const char*>>& fields) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "formclasses/boundcontrols.h"
+#include "lookups/callerform.h"
 #include "lookups/lookupkey.h"
 #include "runtime/order.h"
 #include "runtime/session.h"
@@ -144,7 +145,7 @@ formclasses::FormDef rawEditorForm(const std::string& name, const std::string& a
 
 RawEditor::RawEditor(const runtime::FormEnv& env, const lookups::Lookups& lookups, const std::string& name,
                      QWidget* parent)
-    : RptForm(env, name, QString::fromStdString(name).toUpper(), runtime::SessionMode::Caller, parent),
+    : CallerForm(env, name, QString::fromStdString(name).toUpper(), runtime::SessionMode::Caller, parent),
       lookups_(lookups),
       alias_(aliasOf(name)),
       def_(rawEditorForm(name, alias_, name + "pop")) {
@@ -356,17 +357,6 @@ void RawEditor::endRevert() {
   accept();
 }
 
-void RawEditor::reject() {
-  if (ending_) RptForm::reject();
-}
-
-void RawEditor::closeEvent(QCloseEvent* e) {
-  if (ending_)
-    RptForm::closeEvent(e);
-  else
-    e->ignore();
-}
-
 bool RawEditor::keyPress(QKeyEvent* e) {
   return formclasses::definitionLookupKey(e, def_, laid_, [this](const formclasses::LookupBehaviour& b) {
     lookups::lookupKey(*this, lookups_, {b.dispatcher, false, false}, true);
@@ -380,16 +370,7 @@ void addRawEditors(lookups::Lookups& set, std::function<void(RawEditor&)> run) {
   for (const char* name : {"raw3", "raw2"}) {
     set.addForm(name, [&set, run, name = std::string(name)](const lookups::LookupContext& ctx,
                                                                       const std::string&) {
-      runtime::FormEnv env{ctx.session, ctx.caption, ctx.data};
-      try {
-        RawEditor form(env, set, name, ctx.parent);
-        if (run)
-          run(form);
-        else
-          form.execModal();
-      } catch (const xbase::error& e) {
-        ctx.session->notifier().message(e.what(), ctx.caption, runtime::Icon::Stop, runtime::Buttons::Ok);
-      }
+      lookups::openCallerForm<RawEditor>(ctx, run, set, name);
     });
   }
 }

@@ -41,7 +41,7 @@ formclasses::FormDef rawEditorForm(const std::string& name, const std::string& a
 const lookups::DispatcherDef& raw3pop();
 const lookups::DispatcherDef& raw2pop();
 
-class RawEditor : public formclasses::RptForm {
+class RawEditor : public formclasses::CallerForm {
  public:
   // name "raw3" (cursor rawpop) or "raw2" (cursor raw2). Throws xbase::error when the cursor is
   // not open on a row.
@@ -65,10 +65,6 @@ class RawEditor : public formclasses::RptForm {
   bool saveForm() override { return endSave(); }
   void revertForm() override { endRevert(); }
 
- protected:
-  void reject() override;
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   xbase::Cursor& items();
   void leaving(const std::string& field);
@@ -81,7 +77,6 @@ class RawEditor : public formclasses::RptForm {
   formclasses::FormDef def_;
   formclasses::FormLayout laid_{this};
   xbase::Buffering before_ = xbase::Buffering::None;
-  bool ending_ = false;
 };
 
 // Registers raw3 and raw2 (Lookups::addForm) and their dispatchers. `run` stands in for the

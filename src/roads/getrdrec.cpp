@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "runtime/counters.h"
 #include "runtime/notifier.h"
 #include "xbase/cdx_index.h"
 #include "xbase/error.h"
@@ -11,24 +12,11 @@ namespace roads {
 
 namespace {
 
-std::string withoutBlanks(const std::string& s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += char(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  return out;
-}
-
 // The tag whose entries are exactly the rows' road record numbers (tag recnum on recnum, no FOR
 // clause); false when the table has none or its index cannot be read.
 bool numberTag(xbase::Table& t, xbase::TagInfo& info) {
-  try {
-    xbase::CdxIndex& ix = t.index();
-    if (!ix.exists() || !ix.hasTag("recnum")) return false;
-    info = ix.tag("recnum");
-  } catch (const xbase::error&) {
-    return false;
-  }
-  return withoutBlanks(info.forExpr).empty() && withoutBlanks(info.keyExpr) == "RECNUM" && info.keyType != 'C';
+  return runtime::unfilteredTag(t, "recnum", info) && runtime::expressionKey(info.keyExpr) == "RECNUM" &&
+         info.keyType != 'C';
 }
 
 }  // namespace

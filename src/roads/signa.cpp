@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "formclasses/boundcontrols.h"
+#include "lookups/callerform.h"
 #include "lookups/lookupkey.h"
 #include "runtime/session.h"
 #include "runtime/text.h"
@@ -128,7 +129,7 @@ formclasses::FormDef signaForm() {
 }
 
 SignaForm::SignaForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent)
-    : RptForm(env, "signa", QStringLiteral("SIGNA"), runtime::SessionMode::Caller, parent),
+    : CallerForm(env, "signa", QStringLiteral("SIGNA"), runtime::SessionMode::Caller, parent),
       lookups_(lookups),
       def_(signaForm()) {
   xbase::Cursor* s = tables().find(kSignAlias);
@@ -203,17 +204,6 @@ void SignaForm::endRevert() {
   accept();
 }
 
-void SignaForm::reject() {
-  if (ending_) RptForm::reject();
-}
-
-void SignaForm::closeEvent(QCloseEvent* e) {
-  if (ending_)
-    RptForm::closeEvent(e);
-  else
-    e->ignore();
-}
-
 bool SignaForm::keyPress(QKeyEvent* e) {
   return formclasses::definitionLookupKey(e, def_, laid_, [this](const formclasses::LookupBehaviour& b) {
     lookups::lookupKey(*this, lookups_, {b.dispatcher, false, false}, true);
@@ -266,16 +256,7 @@ void SignaForm::legendFill() {
 
 void adsign(const lookups::LookupContext& ctx, const lookups::Lookups& lookups,
             const std::function<void(SignaForm&)>& run) {
-  runtime::FormEnv env{ctx.session, ctx.caption, ctx.data};
-  try {
-    SignaForm form(env, lookups, ctx.parent);
-    if (run)
-      run(form);
-    else
-      form.execModal();
-  } catch (const xbase::error& e) {
-    ctx.session->notifier().message(e.what(), ctx.caption, runtime::Icon::Stop, runtime::Buttons::Ok);
-  }
+  lookups::openCallerForm<SignaForm>(ctx, run, lookups);
 }
 
 }  // namespace roads

@@ -40,7 +40,7 @@ xbase::Decimal milesOfFeet(const xbase::Decimal& feet);
 // The number a text begins with after its blanks (0 when it does not begin with one).
 xbase::Decimal leadingNumber(const std::string& text);
 
-class SignaForm : public formclasses::RptForm {
+class SignaForm : public formclasses::CallerForm {
  public:
   // Throws xbase::error when the caller has no sign table open as sign2 on a row.
   SignaForm(const runtime::FormEnv& env, const lookups::Lookups& lookups, QWidget* parent = nullptr);
@@ -61,10 +61,6 @@ class SignaForm : public formclasses::RptForm {
   bool saveForm() override { return endSave(); }
   void revertForm() override { endRevert(); }
 
- protected:
-  void reject() override;  // Esc: the form ends with its buttons only
-  void closeEvent(QCloseEvent* e) override;
-
  private:
   xbase::Cursor& sign();
   void leaving(const std::string& field);
@@ -74,7 +70,6 @@ class SignaForm : public formclasses::RptForm {
   formclasses::FormDef def_;
   formclasses::FormLayout laid_{this};
   xbase::Buffering before_ = xbase::Buffering::None;
-  bool ending_ = false;
 };
 
 // adsign: opens signa modally over the context's tables (sign2 current and selected) and returns

@@ -337,4 +337,22 @@ NextTextResult takeNextText(Session& s, const NextTextCounter& c, const std::str
   return out;
 }
 
+bool unfilteredTag(xbase::Table& t, const std::string& name, xbase::TagInfo& info) {
+  try {
+    xbase::CdxIndex& ix = t.index();
+    if (!ix.exists() || !ix.hasTag(name)) return false;
+    info = ix.tag(name);
+  } catch (const xbase::error&) {
+    return false;
+  }
+  return expressionKey(info.forExpr).empty();
+}
+
+std::string expressionKey(const std::string& expr) {
+  std::string out;
+  for (char ch : expr)
+    if (ch != ' ') out += char(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+  return out;
+}
+
 }  // namespace runtime

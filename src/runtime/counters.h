@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "runtime/session.h"
+#include "xbase/cdx_index.h"
 #include "xbase/decimal.h"
 
 namespace runtime {
@@ -140,5 +141,13 @@ std::string counterMissingText(const std::string& table, const std::string& fold
 std::string counterNoRowText(const std::string& table);
 std::string counterInUseText(const std::string& what);
 std::string counterFullText(const std::string& what, size_t width);
+
+// The number tags the counters pass over held numbers with: `info` gets the index's tag `name`
+// when the table has it without a FOR clause; false when it has none, or its index cannot be
+// read (the rows are read instead then).
+bool unfilteredTag(xbase::Table& t, const std::string& name, xbase::TagInfo& info);
+
+// An index expression as compared: upper case, without its blanks.
+std::string expressionKey(const std::string& expr);
 
 }  // namespace runtime

@@ -28,26 +28,13 @@ xbase::Cursor* currentHeader(runtime::Session& s, xbase::DataSession& data, cons
   return project;
 }
 
-std::string withoutBlanks(const std::string& s) {
-  std::string out;
-  for (char ch : s)
-    if (ch != ' ') out += char(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  return out;
-}
-
 // A tag whose entries are exactly the headers' estimate numbers, so that a search on it is as
 // good as reading every row.
 // A damaged index is passed by: the rows are read instead.
 bool recnumTag(xbase::Table& t, xbase::TagInfo& info) {
-  try {
-    xbase::CdxIndex& ix = t.index();
-    if (!ix.exists() || !ix.hasTag("recnum")) return false;
-    info = ix.tag("recnum");
-  } catch (const xbase::error&) {
-    return false;
-  }
-  const std::string key = withoutBlanks(info.keyExpr);
-  return withoutBlanks(info.forExpr).empty() && !info.unique &&
+  if (!runtime::unfilteredTag(t, "recnum", info)) return false;
+  const std::string key = runtime::expressionKey(info.keyExpr);
+  return !info.unique &&
          (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");
 }
 

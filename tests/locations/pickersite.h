@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "locations/install.h"
@@ -41,12 +42,8 @@ inline std::vector<formtest::Row> sections() {
   };
 }
 
-struct Site : ::testing::Test {
-  formtest::Site site;
-  xbase::DataSession& data = site.session.defaultData();
+struct Site : pickertest::PickerSite {
   lookups::Lookups lookupSet;
-  lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
-  std::vector<std::string> opened;  // the pickers shown, in order
 
   void SetUp() override {
     site.table("rdmast", sections());
@@ -105,23 +102,10 @@ struct Site : ::testing::Test {
     std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
     if (!v) return "?";
     if (v->type() == xbase::Value::Type::Date) return "#" + std::to_string(v->julian());
-    if (v->isNumeric()) {
-      std::string s = v->asDecimal().toString();
-      if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-      }
-      return s;
-    }
+    if (v->isNumeric()) return shortNumber(v->asDecimal());
     return runtime::rtrim(v->toText());
   }
 
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-  }
   // The user double-clicks list row `row` (Esc for -1) of the picker opened for the target.
   void pick(const std::string& picker, const std::string& target, int row) {
     lookupSet.runDialog = [&, row](lookups::PickerDialog& d) {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "common/peer.h"
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
@@ -24,13 +25,9 @@ namespace {
 
 std::string id(const std::string& digits) { return std::string(20 - digits.size(), ' ') + digits; }
 
-struct SignPickers : ::testing::Test {
-  formtest::Site site;
-  xbase::DataSession& data = site.session.defaultData();
+struct SignPickers : pickertest::PickerSite {
   lookups::Lookups set;
-  lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
   runtime::LockRetry quick{std::chrono::milliseconds(150), std::chrono::milliseconds(10)};
-  std::vector<std::string> opened;  // pickers shown, in order
   std::vector<std::string> formOn;  // the sign_id the sign record form opened on, each time
 
   void SetUp() override {
@@ -71,18 +68,6 @@ struct SignPickers : ::testing::Test {
     if (!v) return "?";
     if (v->isNumeric()) return v->asDecimal().round(4).toString();
     return runtime::rtrim(v->toText());
-  }
-  static std::vector<std::string> column(lookups::PickerDialog& d, int col) {
-    std::vector<std::string> out;
-    for (int r = 0; r < d.model().rowCount(); ++r)
-      out.push_back(runtime::alltrim(d.model().data(d.model().index(r, col)).toString().toStdString()));
-    return out;
-  }
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
   }
   // Opens the picker for the target; `act` plays the user in each window shown.
   void open(const std::string& picker, const std::string& target, std::function<void(lookups::PickerDialog&)> act) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <functional>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
@@ -37,12 +38,8 @@ inline std::vector<formtest::Row> workCodes() {
   };
 }
 
-struct Site : ::testing::Test {
-  formtest::Site site;
-  xbase::DataSession& data = site.session.defaultData();
+struct Site : pickertest::PickerSite {
   lookups::Lookups set;
-  lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
-  std::vector<std::string> opened;  // the pickers shown, in order
 
   static constexpr const char* kCallers[] = {"wodetail", "project", "dwsfmast", "rm3det", "rm3head", "rm3time",
                                              "workfile", "rm3day",   "ditchwrk", "ditchreq", "zlog",   "cr86",
@@ -102,33 +99,14 @@ struct Site : ::testing::Test {
   std::string get(const std::string& name) {
     std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
     if (!v) return "?";
-    if (v->isNumeric()) {
-      std::string s = v->asDecimal().toString();
-      if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-      }
-      return s;
-    }
+    if (v->isNumeric()) return shortNumber(v->asDecimal());
     return runtime::rtrim(v->toText());
   }
 
-  static std::vector<std::string> column(lookups::PickerDialog& d, int col) {
-    std::vector<std::string> out;
-    for (int r = 0; r < d.model().rowCount(); ++r)
-      out.push_back(runtime::alltrim(d.model().data(d.model().index(r, col)).toString().toStdString()));
-    return out;
-  }
   static std::vector<QString> headings(lookups::PickerDialog& d) {
     std::vector<QString> out;
     for (int i = 0; i < d.model().columnCount(); ++i) out.push_back(d.model().headerData(i, Qt::Horizontal).toString());
     return out;
-  }
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
   }
   // Opens the picker for the target; `act` plays the user in each window shown.
   void open(const std::string& picker, const std::string& target, std::function<void(lookups::PickerDialog&)> act) {

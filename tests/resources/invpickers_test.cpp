@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
@@ -21,12 +22,8 @@ using formtest::text;
 
 namespace {
 
-struct InventoryPickers : ::testing::Test {
-  formtest::Site site;
-  xbase::DataSession& data = site.session.defaultData();
+struct InventoryPickers : pickertest::PickerSite {
   lookups::Lookups set;
-  lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
-  std::vector<std::string> opened;  // the pickers shown, in order
 
   void SetUp() override {
     // In item-number order: ANCHOR (no location), BOLT at YARD1 and at YARD2 (blank flag:
@@ -69,18 +66,6 @@ struct InventoryPickers : ::testing::Test {
     if (!v) return "?";
     if (v->isNumeric()) return v->asDecimal().round(4).toString();
     return runtime::rtrim(v->toText());
-  }
-  static std::vector<std::string> column(lookups::PickerDialog& d, int col) {
-    std::vector<std::string> out;
-    for (int r = 0; r < d.model().rowCount(); ++r)
-      out.push_back(runtime::alltrim(d.model().data(d.model().index(r, col)).toString().toStdString()));
-    return out;
-  }
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
   }
   static void esc(lookups::PickerDialog& d) { QTest::keyClick(d.list(), Qt::Key_Escape); }
   // Opens the picker for the target; `act` plays the user in each window shown.

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
@@ -38,12 +39,8 @@ inline std::vector<formtest::Row> employees() {
   };
 }
 
-struct Site : ::testing::Test {
-  formtest::Site site;
-  xbase::DataSession& data = site.session.defaultData();
+struct Site : pickertest::PickerSite {
   lookups::Lookups lookupSet;
-  lookups::LookupContext ctx{&site.session, &data, nullptr, "Caption"};
-  std::vector<std::string> opened;  // the pickers shown, in order
   std::vector<std::string> callers;
 
   void SetUp() override {
@@ -74,23 +71,10 @@ struct Site : ::testing::Test {
   std::string get(const std::string& name) {
     std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
     if (!v) return "?";
-    if (v->isNumeric()) {
-      std::string s = v->asDecimal().toString();
-      if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-      }
-      return s;
-    }
+    if (v->isNumeric()) return shortNumber(v->asDecimal());
     return runtime::rtrim(v->type() == xbase::Value::Type::Character ? v->str() : v->toText());
   }
 
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-  }
   // The list's values of column `col`, joined by "|".
   static std::string column(lookups::PickerDialog& d, int col) {
     std::string out;

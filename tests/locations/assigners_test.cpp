@@ -2,14 +2,13 @@
 // target's width, numbers the target table holds stepped past, widening up to the target and no
 // further, every refusal told with the counter left as it was, and two programs taking numbers
 // from one counter at once never sharing one.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
 
+#include "common/race.h"
 #include "common/peer.h"
 #include "formclasses/formtest.h"
 #include "locations/assigners.h"
@@ -272,31 +271,9 @@ TEST_F(Assigners, TwoProcessesTakingNumbersAtOnceNeverShareOne) {
       }
       return true;
     };
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      char ch = 0;
-      (void)!::read(go[0], &ch, 1);
-      runtime::RecordingNotifier n;
-      runtime::Session s(n, site.dir.path());
-      s.setText("cfsysdrv", "");
-      s.setText("cfi", "DATA\\");
-      bool ok = false;
-      try {
-        ok = numberRows(s);
-      } catch (...) {
-      }
-      ::_exit(ok ? 0 : 1);
-    }
-    (void)!::write(go[1], "x", 1);
-    const bool ours = numberRows(site.session);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(go[0]);
-    ::close(go[1]);
-    ASSERT_TRUE(ours) << testing::PrintToString(site.notifier.texts());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const racetest::Outcome raced = racetest::raceWithChild(site.dir.path(), site.session, numberRows);
+    ASSERT_TRUE(raced.ours) << testing::PrintToString(site.notifier.texts());
+    ASSERT_TRUE(raced.child);
 
     auto t = site.other(c.table);
     ASSERT_EQ(t->recordCount(), uint32_t(2 * kEach));

@@ -2,8 +2,6 @@
 // never twice, also with two programs numbering at once), the work order number from lnumber,
 // and the check that keeps an unnumbered header or line from being saved.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "common/race.h"
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
 #include "locations/zuvlpop.h"
@@ -107,31 +106,9 @@ TEST_F(Numbering, TwoProcessesNumberingAtOnceNeverShareANumber) {
     }
     return true;
   };
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    char c = 0;
-    (void)!::read(go[0], &c, 1);
-    runtime::RecordingNotifier n;
-    runtime::Session s(n, site.dir.path());
-    s.setText("cfsysdrv", "");
-    s.setText("cfi", "DATA\\");
-    bool ok = false;
-    try {
-      ok = numberHeaders(s);
-    } catch (...) {
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  (void)!::write(go[1], "x", 1);
-  const bool ours = numberHeaders(site.session);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(go[0]);
-  ::close(go[1]);
-  ASSERT_TRUE(ours);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const racetest::Outcome raced = racetest::raceWithChild(site.dir.path(), site.session, numberHeaders);
+  ASSERT_TRUE(raced.ours);
+  ASSERT_TRUE(raced.child);
 
   auto t = xbase::Table::open(site.path("project"));
   ASSERT_EQ(t->recordCount(), uint32_t(2 * kEach));

@@ -17,10 +17,10 @@
 #include "platform/report/engine.h"
 #include "reports/rdmastrep.h"
 #include "reports/reportform.h"
+#include "demosite.h"
 #include "roadmaster.h"
 #include "runtime/notifier.h"
 #include "runtime/session.h"
-#include "site.h"
 #include "xbase/memfile.h"
 
 namespace {
@@ -42,27 +42,8 @@ struct PageClock : report::Sink {
 
 int run(int argc, char** argv) {
   const uint32_t rows = bench::countFrom("BENCH_ROWS", argc, argv, 1, 1000000);
-  std::string dir;
-  std::filesystem::path made;
-  if (const char* given = std::getenv("BENCH_SITE"); given && *given) {
-    dir = given;
-  } else {
-    made = std::filesystem::temp_directory_path() / ("rdmastrep-" + std::to_string(::getpid()));
-    std::printf("making a site of %u road sections in %s\n", rows, made.c_str());
-    std::fflush(stdout);
-    site::Options options;
-    options.demo = true;
-    options.rows = rows;
-    site::make(made.string(), options);
-    dir = made.string();
-  }
-  struct Remove {
-    std::filesystem::path p;
-    ~Remove() {
-      std::error_code ec;
-      if (!p.empty()) std::filesystem::remove_all(p, ec);
-    }
-  } remove{made};
+  const bench::DemoSite demo("rdmastrep", rows);
+  const std::string& dir = demo.dir();
 
   runtime::RecordingNotifier notifier;
   runtime::Session session(notifier, dir.back() == '/' ? dir : dir + "/");

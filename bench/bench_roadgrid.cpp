@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "lookups/lookups.h"
-#include "site.h"
+#include "demosite.h"
 #include "roadmaster.h"
 #include "runtime/notifier.h"
 #include "runtime/session.h"
@@ -55,27 +55,8 @@ void checkOrder(workorders::RoadworkForm& form, const char* name, const std::vec
 int run(int argc, char** argv) {
   const uint32_t rows = bench::countFrom("BENCH_ROWS", argc, argv, 1, 1000000);
   const uint32_t repeats = bench::countFrom("BENCH_REPEAT", argc, argv, 3, 3);
-  std::string dir;
-  std::filesystem::path made;
-  if (const char* given = std::getenv("BENCH_SITE"); given && *given) {
-    dir = given;
-  } else {
-    made = std::filesystem::temp_directory_path() / ("roadgrid-" + std::to_string(::getpid()));
-    std::printf("making a site of %u road sections in %s\n", rows, made.c_str());
-    std::fflush(stdout);
-    site::Options options;
-    options.demo = true;
-    options.rows = rows;
-    site::make(made.string(), options);
-    dir = made.string();
-  }
-  struct Remove {
-    std::filesystem::path p;
-    ~Remove() {
-      std::error_code ec;
-      if (!p.empty()) std::filesystem::remove_all(p, ec);
-    }
-  } remove{made};
+  const bench::DemoSite demo("roadgrid", rows);
+  const std::string& dir = demo.dir();
 
   runtime::RecordingNotifier notifier;
   runtime::Session session(notifier, dir);

@@ -14,6 +14,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "formclasses/boundcontrols.h"
@@ -270,6 +271,23 @@ void layOneColumn(QWidget* form, QLabel* title, FormLayout& laid, const FormDef&
     laid.layPage(p, def.pages.front().items);
     column->addWidget(p, 1);
   }
+  if (!def.buttons.empty()) column->addLayout(laid.buttonRow(form, def.buttons));
+}
+
+void layColumns(QWidget* form, QLabel* title, FormLayout& laid, const FormDef& def) {
+  auto* column = new QVBoxLayout(form);
+  if (title) {
+    title->setText(def.title);
+    column->addWidget(title);
+  }
+  auto* columns = new QHBoxLayout;
+  for (size_t i = 0; i < def.pages.size(); ++i) {
+    auto* page = new QWidget(form);
+    page->setObjectName(QStringLiteral("Column%1").arg(i + 1));
+    laid.layPage(page, def.pages[i].items);
+    columns->addWidget(page, 1, Qt::AlignTop);
+  }
+  column->addLayout(columns, 1);
   if (!def.buttons.empty()) column->addLayout(laid.buttonRow(form, def.buttons));
 }
 

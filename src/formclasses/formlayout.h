@@ -78,6 +78,9 @@ class FormLayout {
 // Lays out a form of one page: its title label, the definition's first page and its buttons in
 // a column on `form`.
 void layOneColumn(QWidget* form, QLabel* title, FormLayout& laid, const FormDef& def);
+// Lays out a form whose pages stand side by side: its title label, the definition's pages as
+// columns ("Column1", ...) and its buttons under them.
+void layColumns(QWidget* form, QLabel* title, FormLayout& laid, const FormDef& def);
 
 // The lookup keys of a form made from a definition: the behaviour for key F5 or F6 of the
 // field that has the focus, else the form's. True when the key was the form's to take.

@@ -156,18 +156,7 @@ RawEditor::RawEditor(const runtime::FormEnv& env, const lookups::Lookups& lookup
   setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowCloseButtonHint);
   activate();
 
-  auto* column = new QVBoxLayout(this);
-  Label1->setText(def_.title);
-  column->addWidget(Label1);
-  auto* columns = new QHBoxLayout;
-  for (size_t i = 0; i < def_.pages.size(); ++i) {
-    auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("Column%1").arg(i + 1));
-    laid_.layPage(page, def_.pages[i].items);
-    columns->addWidget(page, 1, Qt::AlignTop);
-  }
-  column->addLayout(columns, 1);
-  column->addLayout(laid_.buttonRow(this, def_.buttons));
+  formclasses::layColumns(this, Label1, laid_, def_);
   saveButton = laid_.button("cmdSave");
   revertButton = laid_.button("cmdRevert");
   connect(saveButton, &QPushButton::clicked, this, [this] { endSave(); });

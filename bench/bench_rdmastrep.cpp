@@ -59,7 +59,10 @@ int run(int argc, char** argv) {
   uint32_t selected = 0;
   form.present = [&](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& c, const report::RunOptions& o,
                      bool) {
-    selected = c.recCount();
+    // The result set shows the chosen rows only; the selection says how many.
+    for (const std::string& t : notifier.texts())
+      if (t.find(" records selected") != std::string::npos) selected = uint32_t(std::stoul(t));
+    (void)c;
     clock.start = Clock::now();
     report::render(l, d, c, clock, o);
     return report::Outcome::success();

@@ -36,9 +36,9 @@ std::optional<Prepared> selectMaterials(ReportRun& run) {
   const int cdtype = rows.fieldIndex("cdtype"), cd = rows.fieldIndex("cd"), inactive = rows.fieldIndex("inactive");
   queryIntoCursor(
       run, rows,
-      [=](const xbase::Cursor& c) {
-        return c.get(cdtype).str() == "M" && inRange(upper(c.get(cd).str()), from, to) &&
-               passesActive(active, c.get(inactive).str());
+      [=](const xbase::RowView& r) {
+        return r.text(cdtype) == "M" && inRange(r.text(cd), from, to, true) &&
+               passesActive(active, std::string(r.text(inactive)));
       },
       {"cd"});
   return Prepared{kResultAlias, choice(run.session, "prtmemo") == "Yes" ? "Mtablemw" : "Mtablem"};
@@ -70,7 +70,7 @@ std::optional<Prepared> selectTownships(ReportRun& run) {
   const int unit = rows.fieldIndex("unit");
   const bool byName = choice(run.session, "rpt_srt3") == "Township Name";
   queryIntoCursor(
-      run, rows, [=](const xbase::Cursor& c) { return inRange(upper(c.get(unit).str()), from, to); },
+      run, rows, [=](const xbase::RowView& r) { return inRange(r.text(unit), from, to, true); },
       {byName ? "tname" : "unit"}, true);
   return Prepared{kResultAlias, choice(run.session, "rpt_type3") == "Detail" ? "Town" : "Townc"};
 }

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "runtime/text.h"
-#include "xbase/query.h"
+#include "xbase/error.h"
+#include "xbase/worktable.h"
 #include "xbase/session.h"
 
 namespace reports {
@@ -37,10 +38,11 @@ Criterion choiceList(const std::string& variable, const QString& caption, std::v
 }
 
 namespace {
-int comparePadded(const std::string& a, const std::string& b) {
+int comparePadded(std::string_view a, std::string_view b, bool upperA) {
   const size_t n = std::max(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? (unsigned char)a[i] : ' ';
+    unsigned char x = i < a.size() ? (unsigned char)a[i] : ' ';
+    if (upperA) x = (unsigned char)std::toupper(x);
     const unsigned char y = i < b.size() ? (unsigned char)b[i] : ' ';
     if (x != y) return x < y ? -1 : 1;
   }
@@ -48,8 +50,8 @@ int comparePadded(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-bool inRange(const std::string& value, const std::string& from, const std::string& to) {
-  return comparePadded(value, from) >= 0 && comparePadded(value, to) <= 0;
+bool inRange(std::string_view value, std::string_view from, std::string_view to, bool upperCase) {
+  return comparePadded(value, from, upperCase) >= 0 && comparePadded(value, to, upperCase) <= 0;
 }
 
 std::string upper(std::string s) {
@@ -64,20 +66,56 @@ bool passesActive(const std::string& choice, const std::string& inactive) {
   return true;
 }
 
-void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::Cursor::Predicate& where,
+namespace {
+
+// The chosen rows copied in their order into a work table (every field, memos included).
+xbase::WorkTable copyRows(const xbase::Table& from, const xbase::Selection& chosen, const std::string& folder) {
+  std::vector<xbase::FieldDef> fields;
+  for (xbase::FieldDef f : from.fields()) {
+    f.offset = 0;
+    f.nullBit = f.varLengthBit = -1;
+    f.flags = uint8_t(f.flags & ~xbase::FieldDef::AutoInc);
+    fields.push_back(f);
+  }
+  xbase::WorkTable w(folder, fields);
+  xbase::Table& to = w.table();
+  for (uint32_t recno : chosen.rows()) {
+    const xbase::Table::Record row = from.read(recno);
+    xbase::Table::Record r = to.blankRecord();
+    for (int i = 0; i < int(fields.size()); ++i) to.set(r, i, from.get(row, i));
+    to.append(r);
+  }
+  to.flush();
+  return w;
+}
+
+}  // namespace
+
+void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::RowTest& where,
                      const std::vector<std::string>& order, bool progress) {
   finishQuery(run);
   runtime::Notifier& say = run.session.notifier();
   if (progress) say.wait("Selecting records...");
-  xbase::Query q(from);
-  q.where(where);
-  for (const xbase::FieldDef& f : from.table().fields()) q.field(from, f.name);
-  for (const std::string& o : order) q.orderBy(o);
-  // Beside the table it is drawn from, in the data location.
-  const std::string folder = std::filesystem::path(from.table().path()).parent_path().string();
-  xbase::WorkTable result = q.intoWorkTable(folder);
-  xbase::Cursor& rows = result.openIn(run.tables, kResultAlias);
-  if (progress) say.wait(std::to_string(rows.recCount()) + " records selected");
+  std::vector<int> by;
+  for (const std::string& o : order) {
+    const int f = from.fieldIndex(o);
+    if (f < 0) throw xbase::error(xbase::errc::invalid, from.alias() + ": no field named " + o);
+    by.push_back(f);
+  }
+  from.table().refreshCount();
+  xbase::Selection::Options options;
+  options.skipDeleted = run.tables.settings().deleted;
+  auto chosen = std::make_shared<xbase::Selection>(from.table(), where, by, options);
+  const size_t selected = chosen->size();
+  if (from.table().exclusive()) {
+    // Held exclusively here, the table cannot be opened again: its rows are copied. Beside the
+    // table they are drawn from, in the data location.
+    const std::string folder = std::filesystem::path(from.table().path()).parent_path().string();
+    copyRows(from.table(), *chosen, folder).openIn(run.tables, kResultAlias);
+  } else {
+    xbase::openSelection(run.tables, from, std::move(chosen), kResultAlias);
+  }
+  if (progress) say.wait(std::to_string(selected) + " records selected");
 }
 
 void finishQuery(ReportRun& run) {

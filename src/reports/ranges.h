@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reports/reportdef.h"
 #include "xbase/cursor.h"
+#include "xbase/selection.h"
 
 namespace reports {
 
@@ -20,19 +22,22 @@ Criterion choiceList(const std::string& variable, const QString& caption, std::v
                      std::string initial = {});
 
 // `value` lies between `from` and `to`, both included, the shorter of each pair padded with
-// blanks (so "B" is "B  " against a three-character field, and "B1" lies after it).
-bool inRange(const std::string& value, const std::string& from, const std::string& to);
+// blanks (so "B" is "B  " against a three-character field, and "B1" lies after it). With
+// `upperCase` the value's letters are compared as capitals (the bounds are given in capitals).
+bool inRange(std::string_view value, std::string_view from, std::string_view to, bool upperCase = false);
 std::string upper(std::string s);
 
 // The Active? choice: "Active" keeps the rows whose `inactive` is not "Y", "Inactive" those
 // whose it is, anything else every row.
 bool passesActive(const std::string& choice, const std::string& inactive);
 
-// The result set of one output: the rows of `from` passing `where`, every field, stably ordered
-// by `order` (field names), into the work table mycursor of the run's tables. With `progress`
-// the rows read and then the rows selected show in a wait window, which finishQuery() takes
-// away. finishQuery() closes the result set, which deletes its files.
-void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::Cursor::Predicate& where,
+// The result set of one output, mycursor of the run's tables: the rows of `from` passing
+// `where`, every field, stably ordered by `order` (field names). It is a selection over another
+// handle of the table (no rows are copied), or, when this program holds the table exclusively,
+// a work table of the rows. With `progress` "Selecting records..." and then the rows selected
+// show in a wait window, which finishQuery() takes away. finishQuery() closes the result set
+// (a work table's files are deleted).
+void queryIntoCursor(ReportRun& run, xbase::Cursor& from, const xbase::RowTest& where,
                      const std::vector<std::string>& order, bool progress = false);
 void finishQuery(ReportRun& run);
 

@@ -89,12 +89,12 @@ std::optional<Prepared> selectSections(ReportRun& run) {
   const std::string order = runtime::alltrim(run.session.text("rpt_srt2"));
   queryIntoCursor(
       run, rows,
-      [&tests, indate, fromDate, toDate](const xbase::Cursor& c) {
+      [&tests, indate, fromDate, toDate](const xbase::RowView& r) {
         // An empty date is 0, before every date.
-        const int32_t d = c.get(indate).julian();
+        const int32_t d = r.julian(indate);
         if (d < fromDate || d > toDate) return false;
         for (const Test& t : tests)
-          if (!inRange(upper(c.get(t.field).str()), t.from, t.to)) return false;
+          if (!inRange(r.text(t.field), t.from, t.to, true)) return false;
         return true;
       },
       sortFields(type, order), true);

@@ -149,6 +149,15 @@ TEST(CostTable, MaterialRangesAreUpperCasedAndTheSpreadsheetHoldsThePrintedRows)
   for (const std::string& n : all)
     EXPECT_EQ(cells.find(n) != std::string::npos, n == "Cold patch" || n == "Crushed gravel") << n << cells;
   EXPECT_EQ(leftovers(), 0);
+
+  // Held exclusively here, the table cannot be opened a second time: the rows chosen are copied
+  // for the output, and the copy goes with it.
+  const std::string mtable = form->tables().get("mtable").table().path();
+  form->tables().close("mtable");
+  form->tables().open(mtable, "mtable", true);
+  choose(*form, {{"bcdp1", text("")}, {"ecdp1", text("ZZZZ")}, {"incactmm", text("All")}, {"prtmemo", text("No")}});
+  EXPECT_EQ(printed(*form, all, "Material Listing"), (Names{"Crushed gravel", "Road salt", "Cold patch"}));
+  EXPECT_EQ(leftovers(), 0);
   EXPECT_TRUE(s.notifier.messages().empty()) << testing::PrintToString(s.notifier.texts());
 }
 

@@ -36,9 +36,27 @@ double Measurer::lineHeight(const FontSpec& font) {
   return h;
 }
 
+Measurer::Metrics& Measurer::metricsOf(const FontSpec& font) {
+  auto key = std::make_tuple(font.size, font.bold, font.italic);
+  auto it = metrics_.find(key);
+  if (it == metrics_.end()) it = metrics_.emplace(key, std::make_unique<Metrics>(makeFont(font), &device_)).first;
+  return *it->second;
+}
+
+std::optional<double> Measurer::latinWidth(Metrics& m, const QString& text) {
+  double w = 0;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 256) return std::nullopt;
+    double& a = m.advance[u];
+    if (a < 0) a = m.metrics.horizontalAdvance(c);
+    w += a;
+  }
+  return w;
+}
+
 double Measurer::width(const QString& text, const FontSpec& font) {
-  QFontMetricsF fm(makeFont(font), &device_);
-  return fm.horizontalAdvance(text) * 72.0 / kDpi;
+  return metricsOf(font).metrics.horizontalAdvance(text) * 72.0 / kDpi;
 }
 
 std::vector<QString> Measurer::wrap(const QString& text, const FontSpec& font, double width) {
@@ -50,8 +68,18 @@ std::vector<QString> Measurer::wrap(const QString& text, const FontSpec& font, d
 
   std::vector<QString> lines;
   if (t.isEmpty()) return lines;
-  QFont f = makeFont(font);
+  Metrics& m = metricsOf(font);
   double px = std::max(1.0, width * kDpi / 72.0);
+  // Most values are one line well inside their box: the sum of the letters' advances tells so
+  // without laying the text out (the fonts are neither kerned nor shaped). Text near the edge of
+  // its box is laid out as below, so the margin never changes where a line breaks.
+  if (!t.contains(QLatin1Char('\n'))) {
+    if (std::optional<double> w = latinWidth(m, t); w && *w < px * 0.98) {
+      lines.push_back(t);
+      return lines;
+    }
+  }
+  const QFont& f = m.font;
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   for (const QString& paragraph : t.split(QLatin1Char('\n'))) {

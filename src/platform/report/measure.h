@@ -4,9 +4,13 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
+#include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -29,9 +33,22 @@ class Measurer {
   std::vector<QString> wrap(const QString& text, const FontSpec& font, double width);
 
  private:
+  // A font's metrics on the device, with the advances of the Latin-1 letters as measured.
+  struct Metrics {
+    QFont font;
+    QFontMetricsF metrics;
+    std::array<double, 256> advance;  // device pixels; < 0 until measured
+    Metrics(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device) { advance.fill(-1); }
+  };
+  Metrics& metricsOf(const FontSpec& font);
+  // The width of a line of Latin-1 text in device pixels as the sum of its letters' advances;
+  // nullopt when it holds another letter.
+  std::optional<double> latinWidth(Metrics& m, const QString& text);
+
   static constexpr double kDpi = 1200;
   QImage device_;
   std::map<std::tuple<double, bool, bool>, double> lineHeights_;
+  std::map<std::tuple<double, bool, bool>, std::unique_ptr<Metrics>> metrics_;
 };
 
 }  // namespace report

@@ -1,5 +1,7 @@
 #include "reports/ranges.h"
 
+#include <array>
+#include <cctype>
 #include <filesystem>
 
 #include "runtime/text.h"
@@ -38,11 +40,22 @@ Criterion choiceList(const std::string& variable, const QString& caption, std::v
 }
 
 namespace {
+// std::toupper of every byte, worked out once: ranges test every row of large tables.
+const std::array<unsigned char, 256>& upperTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[size_t(c)] = (unsigned char)std::toupper(c);
+    return t;
+  }();
+  return table;
+}
+
 int comparePadded(std::string_view a, std::string_view b, bool upperA) {
+  const std::array<unsigned char, 256>& up = upperTable();
   const size_t n = std::max(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = i < a.size() ? (unsigned char)a[i] : ' ';
-    if (upperA) x = (unsigned char)std::toupper(x);
+    if (upperA) x = up[x];
     const unsigned char y = i < b.size() ? (unsigned char)b[i] : ' ';
     if (x != y) return x < y ? -1 : 1;
   }

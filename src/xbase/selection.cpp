@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "cursor.h"
 #include "error.h"
@@ -113,6 +114,66 @@ uint64_t prefixOf(const char* key, size_t width) {
   return u;
 }
 
+// The record numbers `recnos` ordered by their keys (`width` bytes each, in `keys`), equal keys
+// in the order given.
+std::vector<uint32_t> sortByKey(const std::vector<char>& keys, size_t width, const std::vector<uint32_t>& recnos) {
+  const size_t n = recnos.size();
+  auto keyAt = [&](size_t i) { return std::string_view(keys.data() + i * width, width); };
+  std::vector<uint32_t> out;
+  out.reserve(n);
+
+  // Keys that repeat (a road name on many sections, a township): each distinct key is sorted
+  // once and the rows are dealt out by it in their order, with no comparison between rows.
+  // Whether they repeat is judged from the first rows.
+  const size_t sample = std::min<size_t>(n, 4096);
+  std::unordered_map<std::string_view, uint32_t> distinct;
+  for (size_t i = 0; i < sample; ++i) distinct.emplace(keyAt(i), 0);
+  if (n >= 64 && distinct.size() * 4 <= sample) {
+    std::vector<uint32_t> ordinal(n);
+    std::vector<std::string_view> seen;
+    distinct.clear();
+    for (size_t i = 0; i < n; ++i) {
+      auto [it, added] = distinct.emplace(keyAt(i), uint32_t(seen.size()));
+      if (added) seen.push_back(it->first);
+      ordinal[i] = it->second;
+    }
+    std::vector<uint32_t> byKey(seen.size());
+    for (uint32_t k = 0; k < byKey.size(); ++k) byKey[k] = k;
+    std::sort(byKey.begin(), byKey.end(), [&seen](uint32_t a, uint32_t b) { return seen[a] < seen[b]; });
+    std::vector<size_t> start(seen.size() + 1, 0);  // counting sort: stable
+    for (uint32_t o : ordinal) ++start[o + 1];
+    std::vector<size_t> at(seen.size());
+    size_t sum = 0;
+    for (uint32_t k : byKey) {
+      at[k] = sum;
+      sum += start[k + 1];
+    }
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[at[ordinal[i]]++] = recnos[i];
+    return out;
+  }
+
+  // Otherwise sorted on the first eight bytes held beside each row's place, the rest of the key
+  // read only when those are equal; equal keys keep their order.
+  struct Item {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) items[i] = {prefixOf(keys.data() + i * width, width), uint32_t(i)};
+  const char* base = keys.data();
+  std::sort(items.begin(), items.end(), [base, width](const Item& a, const Item& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (width > 8) {
+      const int c = std::memcmp(base + size_t(a.index) * width + 8, base + size_t(b.index) * width + 8, width - 8);
+      if (c != 0) return c < 0;
+    }
+    return a.index < b.index;
+  });
+  for (const Item& it : items) out.push_back(recnos[it.index]);
+  return out;
+}
+
 }  // namespace
 
 Selection::Selection(const Table& table, const RowTest& test, const std::vector<int>& orderBy, const Options& options) {
@@ -135,29 +196,8 @@ Selection::Selection(const Table& table, const RowTest& test, const std::vector<
       return true;
     });
   }
-  if (width > 0) {
-    // Sorted on the first eight bytes held beside each row's number, the rest of the key read
-    // only when those are equal; equal keys keep their record order.
-    struct Item {
-      uint64_t prefix;
-      uint32_t index;
-    };
-    std::vector<Item> items(chosen.size());
-    for (size_t i = 0; i < chosen.size(); ++i) items[i] = {prefixOf(keys.data() + i * width, width), uint32_t(i)};
-    const char* base = keys.data();
-    std::sort(items.begin(), items.end(), [base, width](const Item& a, const Item& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      if (width > 8) {
-        const int c = std::memcmp(base + size_t(a.index) * width + 8, base + size_t(b.index) * width + 8, width - 8);
-        if (c != 0) return c < 0;
-      }
-      return a.index < b.index;
-    });
-    rows_.reserve(items.size());
-    for (const Item& it : items) rows_.push_back(chosen[it.index]);
-  } else {
-    rows_ = std::move(chosen);
-  }
+  if (width > 0) rows_ = sortByKey(keys, width, chosen);
+  else rows_ = std::move(chosen);
   place_.assign(size_t(count) + 1, 0);
   for (size_t i = 0; i < rows_.size(); ++i) place_[rows_[i]] = uint32_t(i + 1);
 }

@@ -1,10 +1,12 @@
 #include "platform/report/paint.h"
 
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPaintDevice>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "platform/report/measure.h"
 
@@ -47,13 +49,45 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page) {
   if (fit > 0 && std::abs(fit / natural - 1) > 1e-3) painter.scale(fit / natural, fit / natural);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(Qt::NoBrush);
+  // The fonts of the page with their metrics on the device, made once each.
+  struct Font {
+    FontSpec spec;
+    QFont font;
+    QFontMetricsF metrics;
+  };
+  std::deque<Font> fonts;  // stays where it is as it grows
+  auto fontOf = [&](const FontSpec& spec) -> const Font& {
+    for (const Font& f : fonts)
+      if (f.spec.size == spec.size && f.spec.bold == spec.bold && f.spec.italic == spec.italic) return f;
+    QFont font = makeFont(spec);
+    fonts.push_back(Font{spec, font, QFontMetricsF(font, dev)});
+    return fonts.back();
+  };
+  const Font* current = nullptr;
+  painter.setPen(Qt::black);
   for (const Primitive& p : page.items) {
     switch (p.kind) {
-      case Primitive::Kind::Text:
+      case Primitive::Kind::Text: {
+        const Font& f = fontOf(p.font);
+        if (current != &f) {
+          painter.setFont(f.font);
+          current = &f;
+        }
         painter.setPen(Qt::black);
-        painter.setFont(makeFont(p.font));
-        painter.drawText(scaled(p.rect, natural), Qt::AlignTop | Qt::TextSingleLine | alignFlags(p.align), p.text);
+        const QRectF box = scaled(p.rect, natural);
+        // A line that fits its box is drawn at its baseline straight away; one that does not is
+        // clipped to the box by the text layout.
+        const double advance = f.metrics.horizontalAdvance(p.text);
+        if (advance <= box.width() && f.metrics.height() <= box.height() + 0.5) {
+          double x = box.left();
+          if (p.align == Align::Right) x = box.right() - advance;
+          else if (p.align == Align::Center) x = box.left() + (box.width() - advance) / 2;
+          painter.drawText(QPointF(x, box.top() + f.metrics.ascent()), p.text);
+        } else {
+          painter.drawText(box, Qt::AlignTop | Qt::TextSingleLine | alignFlags(p.align), p.text);
+        }
         break;
+      }
       case Primitive::Kind::Line: {
         QPen pen(Qt::black, std::max(0.1, p.pen) * natural, Qt::SolidLine, Qt::FlatCap);
         painter.setPen(pen);

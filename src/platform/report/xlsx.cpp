@@ -41,6 +41,8 @@ class Formats {
  public:
   explicit Formats(lxw_workbook* wb) : wb_(wb) {}
   lxw_format* get(const std::string& numberFormat, bool bold) {
+    // The default format is no format: the library then has nothing to look up for the cell.
+    if (numberFormat.empty() && !bold) return nullptr;
     auto key = std::make_pair(numberFormat, bold);
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;

@@ -12,42 +12,32 @@ bool hasCode(const ReportRow& row, const char* name) {
 
 namespace {
 
-struct PartCode {
-  const char* field;  // the part's code field
-  const char* code;   // the row code its copies get
-};
+const char* fieldOf(LinePart p) {
+  switch (p) {
+    case LinePart::Labour: return "emp1";
+    case LinePart::Material: return "mat1";
+    case LinePart::Equipment: return "eq1";
+  }
+  return "emp1";
+}
 
-std::vector<ReportRow> split(const std::vector<ReportRow>& lines, const PartCode (&parts)[3], const char* none) {
-  std::vector<ReportRow> out;
-  for (const PartCode& p : parts)
-    for (const ReportRow& line : lines) {
-      if (!hasCode(line, p.field)) continue;
-      ReportRow copy = line;
-      copy["billed"] = xbase::Value::character(p.code);
-      copy["ad1b"] = line.at(p.field);
-      out.push_back(std::move(copy));
-    }
-  if (none)
-    for (const ReportRow& line : lines) {
-      if (hasCode(line, "emp1") || hasCode(line, "mat1") || hasCode(line, "eq1")) continue;
-      ReportRow copy = line;
-      copy["billed"] = xbase::Value::character(none);
-      copy["ad1b"] = xbase::Value::character("");
-      out.push_back(std::move(copy));
-    }
-  return out;
+// Each copy gets its row code in billed and its part's code in ad1b.
+std::vector<ReportRow> split(const std::vector<ReportRow>& lines, const char* const (&codes)[3], const char* none) {
+  return splitParts(
+      lines, [](const ReportRow& line, LinePart p) { return hasCode(line, fieldOf(p)); },
+      [&](const ReportRow& line, const LinePart* p) {
+        ReportRow copy = line;
+        copy["billed"] = xbase::Value::character(p ? codes[int(*p)] : none);
+        copy["ad1b"] = p ? line.at(fieldOf(*p)) : xbase::Value::character("");
+        return copy;
+      },
+      none != nullptr);
 }
 
 }  // namespace
 
-std::vector<ReportRow> accrpt(const std::vector<ReportRow>& lines) {
-  static const PartCode parts[3] = {{"emp1", "A"}, {"mat1", "B"}, {"eq1", "C"}};
-  return split(lines, parts, "1");
-}
+std::vector<ReportRow> accrpt(const std::vector<ReportRow>& lines) { return split(lines, {"A", "B", "C"}, "1"); }
 
-std::vector<ReportRow> accrpt2(const std::vector<ReportRow>& lines) {
-  static const PartCode parts[3] = {{"emp1", "D"}, {"mat1", "E"}, {"eq1", "F"}};
-  return split(lines, parts, nullptr);
-}
+std::vector<ReportRow> accrpt2(const std::vector<ReportRow>& lines) { return split(lines, {"D", "E", "F"}, nullptr); }
 
 }  // namespace reports

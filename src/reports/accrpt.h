@@ -16,6 +16,26 @@ namespace reports {
 
 using ReportRow = xbase::Cursor::Row;  // field name (lower case) -> value
 
+// The parts of a line, in the order their rows come.
+enum class LinePart { Labour, Material, Equipment };
+inline constexpr LinePart kLineParts[] = {LinePart::Labour, LinePart::Material, LinePart::Equipment};
+
+// The part split over rows of any kind: for each part in turn a copy of every line that has it
+// (`copy(line, &part)`), then, with `keepNone`, a copy of every line that has none of them
+// (`copy(line, nullptr)`); each group keeps the lines' order.
+template <typename Row, typename Has, typename Copy>
+std::vector<Row> splitParts(const std::vector<Row>& lines, Has has, Copy copy, bool keepNone) {
+  std::vector<Row> out;
+  for (const LinePart& p : kLineParts)
+    for (const Row& line : lines)
+      if (has(line, p)) out.push_back(copy(line, &p));
+  if (keepNone)
+    for (const Row& line : lines)
+      if (!has(line, LinePart::Labour) && !has(line, LinePart::Material) && !has(line, LinePart::Equipment))
+        out.push_back(copy(line, nullptr));
+  return out;
+}
+
 std::vector<ReportRow> accrpt(const std::vector<ReportRow>& lines);
 std::vector<ReportRow> accrpt2(const std::vector<ReportRow>& lines);
 

@@ -1,5 +1,6 @@
 #include "reports/woselect.h"
 
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 
 #include "data/catalog.h"
+#include "reports/accrpt.h"
 #include "runtime/order.h"
 #include "runtime/text.h"
 #include "xbase/error.h"
@@ -400,23 +402,17 @@ void buildWorkOrderReport(const runtime::Session& s, xbase::DataSession& tables,
 
   // The part split: labour, material, equipment, then the rows without a part.
   if (isSplitType(c.type)) {
-    std::vector<Row> a, b, cc, one;
-    for (Row& r : rows) {
-      const bool e = !blank(value(r, emp1)), q = !blank(value(r, eq1)), m = !blank(value(r, mat1));
-      auto copy = [&](std::vector<Row>& to, const char* code, int part) {
-        Row x = r;
-        setText(x, billed, code);
-        if (part >= 0) setText(x, ad1b, text(r, part));
-        to.push_back(std::move(x));
-      };
-      if (!e && !q && !m) copy(one, "1", -1);
-      if (e) copy(a, "A", emp1);
-      if (q) copy(cc, "C", eq1);
-      if (m) copy(b, "B", mat1);
-    }
-    rows.clear();
-    for (auto* group : {&a, &b, &cc, &one})
-      for (Row& r : *group) rows.push_back(std::move(r));
+    const int partField[] = {emp1, mat1, eq1};
+    static const char* const codes[] = {"A", "B", "C"};
+    rows = splitParts(
+        rows, [&](const Row& r, LinePart p) { return !blank(value(r, partField[int(p)])); },
+        [&](const Row& r, const LinePart* p) {
+          Row x = r;
+          setText(x, billed, p ? codes[int(*p)] : "1");
+          if (p) setText(x, ad1b, text(r, partField[int(*p)]));
+          return x;
+        },
+        true);
   }
 
   // Actual costs per estimate number, from every worksheet line.

@@ -1,6 +1,5 @@
 #include "reports/woselect.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>

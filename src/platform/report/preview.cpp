@@ -189,6 +189,7 @@ void PreviewWindow::build() {
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setWidget(view_);
   scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->installEventFilter(this);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("status"));
   status_->setWordWrap(true);
@@ -345,7 +346,9 @@ void PreviewWindow::refresh() {
 
 void PreviewWindow::fitScale() {
   if (zoom_ == Zoom::Factor) return;
-  QSize room = scroll_->viewport()->size() - QSize(16, 16);
+  // The room inside the frame, whether the scroll bars show or not, so that they do not
+  // change the fit when they come and go.
+  QSize room = scroll_->contentsRect().size() - QSize(16, 16);
   if (zoom_ == Zoom::FitWidth) room.rwidth() -= scroll_->verticalScrollBar()->sizeHint().width();
   double w = std::max(1, room.width()) / head_.size.width;
   double h = std::max(1, room.height()) / head_.size.height;
@@ -364,9 +367,10 @@ void PreviewWindow::zoomBy(double factor) {
   view_->setPage(view_->page(), head_, scale_);
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  if (zoom_ != Zoom::Factor) setZoom(zoom_);
+// A fitted page follows the size of the room it has.
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_ && event->type() == QEvent::Resize && zoom_ != Zoom::Factor) setZoom(zoom_);
+  return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::done(int result) {

@@ -69,7 +69,7 @@ class PreviewWindow : public QDialog {
   std::function<void(int)> onPageShown;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
 
  private:

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -159,7 +161,14 @@ TEST(ReportPreview, AnErrorInALaterSliceStopsTheLayoutAndIsTheOutcome) {
   std::string status;
   int laidOut = 0;
   onWindow([&](PreviewWindow& w) {
+    // The user reads the foot of page 1 meanwhile; the end of the layout leaves it there.
+    QScrollBar* bar = w.findChild<QScrollArea*>("pages")->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(w.layingOut());
     ASSERT_TRUE(waitFor([&] { return !w.layingOut(); }));
+    EXPECT_EQ(w.currentPage(), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
     status = w.findChild<QLabel*>("status")->text().toStdString();
     laidOut = w.pagesLaidOut();
     key(w, Qt::Key_End);  // the pages laid out stay viewable

@@ -13,6 +13,8 @@
 // the count before the first page goes out: when a layout uses it and the sink takes pages, a
 // first pass lays the report out keeping nothing but the count, and the second hands the pages
 // over (the report is laid out twice, in the same memory).
+// PageStream lays the same report out a page at a time, for the preview. All of them run the
+// one row loop of the engine.
 // An empty cursor still gives one page with its page header, the summary and the page footer.
 //
 // The cursor's pointer is put back where it was when the run ends, also when it fails.

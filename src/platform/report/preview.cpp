@@ -290,8 +290,9 @@ void PreviewWindow::stopLayout() {
     int n = std::min(*waitFor_, int(pages_.size()));
     waitFor_.reset();
     showPage(n - 1);
-  } else {
-    showPage(current_);  // again, with the count
+  } else if (!pages_.empty()) {
+    view_->setPage(pageAt(current_), head_, scale_);  // again with the count, where the user reads
+    refresh();
   }
   if (waiting_ && was) waiting_->quit();
 }

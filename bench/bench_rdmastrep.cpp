@@ -1,20 +1,25 @@
 // The road master report over a large road master: the selection (eleven ranges at their
-// defaults, every section) into its result set, then the time to the first page of the
-// preview, the pages per second of the whole preview layout, the PDF file and the spreadsheet.
+// defaults, every section) into its result set, then the time to the first page of the whole
+// layout, the pages per second of it, the time to the first page through the page stream and
+// in the preview window (offscreen), the PDF file and the spreadsheet.
 //
 // The site is BENCH_SITE (a folder made by `mksite --rows N`) when it is set; otherwise one is
 // made in a temporary folder with BENCH_ROWS or the first argument road sections (default
 // 1,000,000) and removed afterwards.
 #include <QApplication>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "lookups/lookups.h"
 #include "platform/report/engine.h"
+#include "platform/report/preview.h"
+#include "platform/report/printing.h"
 #include "reports/rdmastrep.h"
 #include "reports/reportform.h"
 #include "demosite.h"
@@ -57,6 +62,9 @@ int run(int argc, char** argv) {
 
   PageClock clock;
   uint32_t selected = 0;
+  double layout = 0, streamFirst = 0, windowFirst = -1;
+  size_t packed = 0;
+  int packedPages = 0;
   form.present = [&](const report::Layout& l, xbase::DataSession& d, xbase::Cursor& c, const report::RunOptions& o,
                      bool) {
     // The result set shows the chosen rows only; the selection says how many.
@@ -65,6 +73,35 @@ int run(int argc, char** argv) {
     (void)c;
     clock.start = Clock::now();
     report::render(l, d, c, clock, o);
+    layout = since(clock.start);
+
+    // The first page through the page stream, as the preview lays it out, and the size the
+    // preview keeps of the first pages.
+    auto t = Clock::now();
+    {
+      report::PageStream stream(l, d, c, o);
+      stream.start();
+      std::optional<report::Page> page = stream.nextPage();
+      streamFirst = since(t);
+      for (; page && packedPages < 200; page = stream.nextPage(), ++packedPages)
+        packed += size_t(report::packPage(*page).size());
+    }
+
+    // The first page painted by the preview window itself, which is then closed.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      auto* w = dynamic_cast<report::PreviewWindow*>(QApplication::activeModalWidget());
+      if (!w || w->onPageShown) return;
+      w->onPageShown = [&, w](int) {
+        if (windowFirst < 0) windowFirst = since(t);
+        QTimer::singleShot(0, w, &QDialog::reject);
+      };
+      w->repaint();
+    });
+    probe.start(0);
+    t = Clock::now();
+    report::Outcome shown = report::previewReport(l, d, c, o);
+    if (!shown) throw std::runtime_error("the preview failed: " + shown.message);
     return report::Outcome::success();
   };
   auto t0 = Clock::now();
@@ -73,8 +110,11 @@ int run(int argc, char** argv) {
   const double selecting = screen - since(clock.start);
   if (clock.pages == 0) throw std::runtime_error("the preview had no pages");
   std::printf("road sections selected %u, pages %d\n", selected, clock.pages);
-  std::printf("rdmastrep select %.3f s, first preview page %.3f s after it, whole preview %.3f s (%.0f pages/s)\n",
-              selecting, clock.first, screen - selecting, clock.pages / (screen - selecting));
+  std::printf("rdmastrep select %.3f s, first page %.3f s after it, whole layout %.3f s (%.0f pages/s)\n", selecting,
+              clock.first, layout, clock.pages / layout);
+  std::printf("rdmastrep first page through the page stream %.3f s, in the preview window %.3f s; "
+              "%.1f KB kept a page (first %d pages)\n",
+              streamFirst, windowFirst, packedPages ? double(packed) / packedPages / 1024 : 0.0, packedPages);
 
   t0 = Clock::now();
   form.cmdCreate->click();

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +16,7 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/output.h"
+#include "platform/report/preview.h"
 #include "platform/report/printing.h"
 #include "report_test_util.h"
 #include "xbase/session_expr.h"
@@ -157,16 +156,23 @@ TEST(ReportOutput, PrinterAndPreviewPaintTheSamePages) {
   ASSERT_TRUE(report::printTo(doc, printer).ok);
   EXPECT_EQ(rtest::pdfText(fx.path("printed.pdf")), rtest::pdfText(direct));
 
-  // The preview shows every page.
+  // The preview window shows every page, and prints them as the printer does.
   int shown = -1;
+  report::Outcome fromPreview;
   QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) shown = view->pageCount();
-    dialog->reject();
+    auto* window = dynamic_cast<report::PreviewWindow*>(QApplication::activeModalWidget());
+    if (!window) return;
+    shown = window->pageCount();
+    QPrinter again(QPrinter::HighResolution);
+    again.setOutputFormat(QPrinter::PdfFormat);
+    again.setOutputFileName(fx.dir.filePath("preview.pdf"));
+    fromPreview = window->printTo(again);
+    window->reject();
   });
   EXPECT_TRUE(report::previewDocument(doc).ok);
   EXPECT_EQ(shown, int(doc.pages.size()));
+  ASSERT_TRUE(fromPreview.ok) << fromPreview.message;
+  EXPECT_EQ(rtest::pdfText(fx.path("preview.pdf")), rtest::pdfText(direct));
 
   // A cancelled printer dialog prints nothing.
   bool asked = false;

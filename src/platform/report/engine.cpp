@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
+#include <deque>
+#include <optional>
 
 #include "platform/report/compiled.h"
 #include "platform/report/measure.h"
@@ -115,7 +117,19 @@ class Run {
   }
 
   // Lays the report out into the sink; returns the number of pages.
-  int run();
+  int run() {
+    begin();
+    while (step()) {
+    }
+    return pageNo_;
+  }
+
+  // The same a piece at a time: begin() starts the first page, each step() lays out one row
+  // (or, after the last, the ending) and says whether more is to come.
+  void begin();
+  bool step();
+  bool complete() const { return complete_; }
+  int pages() const { return pageNo_; }
 
  private:
   Instance build(CompiledBand& band, std::vector<Evaluated>* values);
@@ -150,6 +164,11 @@ class Run {
   QString pageCount_;
   Page page_;  // the page being laid out
   int pageNo_ = 0;
+
+  // Where the row loop stands between steps.
+  std::vector<xbase::Value> keys_;  // the group values of the previous row
+  bool firstRow_ = true, complete_ = false;
+  int64_t previous_ = 0;
 
   double y_ = 0, bodyTop_ = 0, footerTop_ = 0;
   bool bodyEmpty_ = true;
@@ -417,50 +436,56 @@ void Run::groupFooters(size_t from) {
   compiled_.resetTotals(from);
 }
 
-int Run::run() {
+void Run::begin() {
   sink_.start(doc_);
   if (keepRows_) emitRow(sheet_.heading());
   cursor_.goTop();  // the first page header sees the first row
   startPage();
+  keys_.assign(compiled_.groups.size(), xbase::Value());
+  firstRow_ = true;
+  complete_ = false;
+}
+
+bool Run::step() {
+  if (complete_) return false;
   size_t levels = compiled_.groups.size();
-  std::vector<xbase::Value> keys(levels);
-  bool first = true;
-  int64_t previous = 0;
-  while (!cursor_.eof()) {
+  if (!cursor_.eof()) {
     int64_t current = cursor_.recno();
     std::vector<xbase::Value> now(levels);
     for (size_t i = 0; i < levels; ++i) now[i] = compiled_.groupKey(i);
     size_t changed = 0;
-    if (!first) {
+    if (!firstRow_) {
       changed = levels;
       for (size_t i = 0; i < levels; ++i)
-        if (!(now[i] == keys[i])) {
+        if (!(now[i] == keys_[i])) {
           changed = i;
           break;
         }
       if (changed < levels) {
-        cursor_.go(previous);  // footers show the last row of their group
+        cursor_.go(previous_);  // footers show the last row of their group
         groupFooters(changed);
         cursor_.go(current);
       }
     }
-    if (first || changed < levels) groupHeaders(changed);
-    keys = std::move(now);
-    first = false;
+    if (firstRow_ || changed < levels) groupHeaders(changed);
+    keys_ = std::move(now);
+    firstRow_ = false;
     compiled_.accumulate();
     putBand(compiled_.detail, SheetRow::Kind::Detail, -1);
-    previous = current;
+    previous_ = current;
     cursor_.skip();
+    return true;
   }
-  if (!first) {
-    cursor_.go(previous);
+  if (!firstRow_) {
+    cursor_.go(previous_);
     groupFooters(0);
   }
   repeatDepth_ = 0;
   if (layout_.summaryNewPage && !bodyEmpty_) newPage();
   putBand(compiled_.summary, SheetRow::Kind::Summary, -1);
   endPage();
-  return pageNo_;
+  complete_ = true;
+  return false;
 }
 
 // Keeps everything: the Document of render().
@@ -503,13 +528,15 @@ bool usesPageCount(const Layout& layout) {
                      [](const Group& g) { return usesPageCount(g.header) || usesPageCount(g.footer); });
 }
 
-template <typename Body>
-void guarded(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Body body) {
+void needApplication(const Layout& layout) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw Error("Report layout '" + layout.name + "' cannot be laid out without the application's display");
-  xbase::PointerGuard guard(cursor);
+}
+
+// Runs `body`, giving its failures as Errors that name the layout.
+template <typename Body>
+void named(const Layout& layout, Body body) {
   try {
-    xbase::SessionBatch batch(session);  // the walk and its relations: one index lock per span
     body();
   } catch (const Error&) {
     throw;
@@ -517,6 +544,27 @@ void guarded(const Layout& layout, xbase::DataSession& session, xbase::Cursor& c
     throw Error("Report layout '" + layout.name + "': " + e.what());
   }
 }
+
+template <typename Body>
+void guarded(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, Body body) {
+  needApplication(layout);
+  xbase::PointerGuard guard(cursor);
+  named(layout, [&] {
+    xbase::SessionBatch batch(session);  // the walk and its relations: one index lock per span
+    body();
+  });
+}
+
+// Keeps the pages a step lays out until the stream gives them.
+class Queue : public Sink {
+ public:
+  bool wantsRows() const override { return false; }
+  void start(const Document& head) override { head_ = head; }
+  void page(Page page) override { pages_.push_back(std::move(page)); }
+
+  Document head_;
+  std::deque<Page> pages_;
+};
 
 }  // namespace
 
@@ -527,9 +575,7 @@ Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor
     Run(layout, session, cursor, options, collect).run();
     // One pass: the count goes into the pages kept.
     QString count = QString::number(doc.pages.size());
-    for (Page& page : doc.pages)
-      for (Primitive& p : page.items)
-        if (p.kind == Primitive::Kind::Text && p.text.contains(kPagesMark)) p.text.replace(kPagesMark, count);
+    for (Page& page : doc.pages) fillPageCount(page, count);
   });
   return doc;
 }
@@ -558,5 +604,91 @@ int countPages(const Layout& layout, xbase::DataSession& session, xbase::Cursor&
   });
   return pages;
 }
+
+void fillPageCount(Page& page, const QString& count) {
+  for (Primitive& p : page.items)
+    if (p.kind == Primitive::Kind::Text && p.text.contains(kPagesMark)) p.text.replace(kPagesMark, count);
+}
+
+struct PageStream::State {
+  State(const Layout& l, xbase::DataSession& s, xbase::Cursor& c, const RunOptions& o)
+      : layout(l), session(s), cursor(c), options(o) {}
+
+  const Layout& layout;
+  xbase::DataSession& session;
+  xbase::Cursor& cursor;
+  RunOptions options;
+  std::optional<xbase::PointerGuard> guard;  // held while the layout runs
+  Queue queue;
+  std::unique_ptr<Run> run;
+  bool started = false, complete = false;
+  int count = 0, given = 0;
+
+  // The layout is over, completed or not: the run goes and the cursor is put back.
+  void close() {
+    run.reset();
+    guard.reset();
+  }
+};
+
+PageStream::PageStream(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
+                       const RunOptions& options)
+    : s_(std::make_unique<State>(layout, session, cursor, options)) {}
+
+PageStream::~PageStream() { s_->close(); }
+
+const Document& PageStream::start() {
+  if (s_->started) return s_->queue.head_;
+  needApplication(s_->layout);
+  s_->started = true;
+  s_->guard.emplace(s_->cursor);
+  try {
+    named(s_->layout, [&] {
+      xbase::SessionBatch batch(s_->session);
+      s_->run = std::make_unique<Run>(s_->layout, s_->session, s_->cursor, s_->options, s_->queue);
+      s_->run->begin();
+    });
+  } catch (...) {
+    s_->close();
+    throw;
+  }
+  return s_->queue.head_;
+}
+
+std::optional<Page> PageStream::nextPage() {
+  if (!s_->started) start();
+  if (s_->queue.pages_.empty() && s_->run) {
+    try {
+      named(s_->layout, [&] {
+        xbase::SessionBatch batch(s_->session);  // for this slice only: others get in between
+        while (s_->queue.pages_.empty() && s_->run->step()) {
+        }
+        if (s_->run->complete()) {
+          s_->complete = true;
+          s_->count = s_->run->pages();
+        }
+      });
+    } catch (...) {
+      s_->close();
+      throw;
+    }
+    if (s_->complete) s_->close();
+  }
+  if (s_->queue.pages_.empty()) return std::nullopt;
+  Page page = std::move(s_->queue.pages_.front());
+  s_->queue.pages_.pop_front();
+  ++s_->given;
+  return page;
+}
+
+void PageStream::stop() {
+  s_->close();
+  s_->queue.pages_.clear();
+}
+
+bool PageStream::finished() const { return s_->started && !s_->run && s_->queue.pages_.empty(); }
+bool PageStream::complete() const { return s_->complete; }
+int PageStream::pageCount() const { return s_->count; }
+int PageStream::pagesGiven() const { return s_->given; }
 
 }  // namespace report

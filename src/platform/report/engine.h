@@ -13,6 +13,8 @@
 // the count before the first page goes out: when a layout uses it and the sink takes pages, a
 // first pass lays the report out keeping nothing but the count, and the second hands the pages
 // over (the report is laid out twice, in the same memory).
+// PageStream lays the same report out a page at a time, for the preview. All of them run the
+// one row loop of the engine.
 // An empty cursor still gives one page with its page header, the summary and the page footer.
 //
 // The cursor's pointer is put back where it was when the run ends, also when it fails.
@@ -20,7 +22,10 @@
 // layout, the element and the expression.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/report/document.h"
@@ -62,5 +67,38 @@ void render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cu
 // receives the document's set-up (without pages or rows).
 int countPages(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                const RunOptions& options = {}, Document* head = nullptr);
+
+// The same layout a page at a time, for a window that shows the first pages while the rest are
+// still to come. start() gives the document's set-up; each nextPage() lays out rows until one
+// more page is complete, and gives nothing once the last has been given. The pages keep a mark
+// where "{pages}" stands, since the count is known only at the end: fillPageCount() puts a text
+// in its place. The index locks of the session are held only within a call, never between
+// them, so other users get in between the pieces. The cursor's pointer is put back when the
+// layout completes, fails (an Error naming the layout, after which the stream is finished),
+// is stopped or the stream goes.
+class PageStream {
+ public:
+  PageStream(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor, const RunOptions& options = {});
+  ~PageStream();
+  PageStream(const PageStream&) = delete;
+  PageStream& operator=(const PageStream&) = delete;
+
+  const Document& start();
+  std::optional<Page> nextPage();
+  // Ends the layout where it stands; the pages not given yet are dropped.
+  void stop();
+
+  bool finished() const;  // nothing more will come: every page given, or stopped, or failed
+  bool complete() const;  // laid out to the end
+  int pageCount() const;  // once complete: the number of pages; before: 0
+  int pagesGiven() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// Puts `count` where a page of a PageStream holds the "{pages}" mark.
+void fillPageCount(Page& page, const QString& count);
 
 }  // namespace report

@@ -2,12 +2,13 @@
 
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "platform/report/paint.h"
+#include "platform/report/preview.h"
 
 namespace report {
 
@@ -56,17 +57,9 @@ Outcome printDocument(const Document& doc, QWidget* parent) {
 }
 
 Outcome previewDocument(const Document& doc, QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  setUp(printer, doc);
-  QPrintPreviewDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QString::fromStdString(doc.title.empty() ? doc.layoutName : doc.title));
-  Outcome painted = Outcome::success();
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
-    Outcome o = printTo(doc, *p);
-    if (!o) painted = o;
-  });
-  dialog.exec();
-  return painted;
+  PreviewWindow window(doc, parent);
+  window.exec();
+  return window.outcome();
 }
 
 namespace {
@@ -146,11 +139,18 @@ Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cu
 
 Outcome previewReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                       const RunOptions& options, QWidget* parent) {
+  PageStream stream(layout, session, cursor, options);
+  std::optional<Page> first;
   try {
-    return previewDocument(render(layout, session, cursor, options), parent);
+    stream.start();
+    first = stream.nextPage();
   } catch (const std::exception& e) {
     return Outcome::failure(e.what());
   }
+  if (!first) return Outcome::failure("The report " + layout.name + " gave no page");
+  PreviewWindow window(stream, std::move(*first), parent);
+  window.exec();
+  return window.outcome();
 }
 
 }  // namespace report

@@ -14,8 +14,8 @@ namespace report {
 Outcome printDocument(const Document& doc, QWidget* parent = nullptr);
 // The pages on a printer already chosen, without a dialog.
 Outcome printTo(const Document& doc, QPrinter& printer);
-// The preview window, modal over `parent`; its print button asks for the printer first.
-// Returns when the window closes.
+// The preview window (preview.h), modal over `parent`; its print button asks for the printer
+// first. Returns when the window closes: a failure when printing from it failed.
 Outcome previewDocument(const Document& doc, QWidget* parent = nullptr);
 
 // Lays the report out straight onto a printer already chosen, a page at a time (none is kept),
@@ -25,7 +25,9 @@ Outcome printReportTo(const Layout& layout, xbase::DataSession& session, xbase::
 
 // printReport lays the report out once to count its pages (a layout error is a failure with
 // its message and no dialog is shown), asks for the printer and then prints page by page.
-// previewReport renders the layout first and shows the pages in the preview, which keeps them.
+// previewReport shows the first page in the preview window as soon as it is laid out and lays
+// the rest out while the window is open; a layout error before the first page is a failure and
+// no window is shown, a later one a failure given when the window closes.
 Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                     const RunOptions& options = {}, QWidget* parent = nullptr);
 Outcome previewReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,

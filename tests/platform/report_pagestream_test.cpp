@@ -104,8 +104,11 @@ TEST(ReportPageStream, GivesThePagesAndTheCountOfRender) {
     EXPECT_TRUE(head.pages.empty());
     std::vector<report::Page> pages;
     while (std::optional<report::Page> page = stream.nextPage()) {
+      ASSERT_LE(pages.size(), doc.pages.size()) << "more pages than render() gives";
       EXPECT_EQ(stream.pageCount(), stream.complete() ? int(doc.pages.size()) : 0);
       pages.push_back(std::move(*page));
+      // Moved by someone else between pages: the layout goes on where it was.
+      if (c.rows > 0 && !stream.finished()) fx.items->go(2);
       if (pages.size() == 1 && doc.pages.size() > 2) {
         EXPECT_FALSE(stream.complete());  // laid out no further than asked
       }

@@ -94,6 +94,7 @@ TEST(ReportPreview, FirstPageComesBeforeTheLayoutEndsAndTheKeysMoveThroughThePag
     laidOutAt = w.pagesLaidOut();
     ofEarly = ofText(w);
     textEarly = w.pageText();
+    layoutcheck::shot("report preview laying out", &w);
     EXPECT_EQ(w.windowTitle(), "Item Listing");
 
     // A page past those laid out waits for them.

@@ -623,6 +623,24 @@ struct PageStream::State {
   std::unique_ptr<Run> run;
   bool started = false, complete = false;
   int count = 0, given = 0;
+  // Where the layout left the pointer at the end of a call; a window that moved it between
+  // calls does not make the next one skip or repeat rows.
+  int64_t at = 0;
+  bool atEnd = false;
+
+  void keepPlace() {
+    atEnd = cursor.eof();
+    at = atEnd ? 0 : cursor.recno();
+  }
+  void backToPlace() {
+    if (atEnd ? cursor.eof() : !cursor.eof() && cursor.recno() == at) return;
+    if (!atEnd) {
+      cursor.go(at);
+      return;
+    }
+    cursor.goBottom();
+    if (!cursor.eof()) cursor.skip(1);
+  }
 
   // The layout is over, completed or not: the run goes and the cursor is put back.
   void close() {
@@ -647,6 +665,7 @@ const Document& PageStream::start() {
       xbase::SessionBatch batch(s_->session);
       s_->run = std::make_unique<Run>(s_->layout, s_->session, s_->cursor, s_->options, s_->queue);
       s_->run->begin();
+      s_->keepPlace();
     });
   } catch (...) {
     s_->close();
@@ -661,11 +680,14 @@ std::optional<Page> PageStream::nextPage() {
     try {
       named(s_->layout, [&] {
         xbase::SessionBatch batch(s_->session);  // for this slice only: others get in between
+        s_->backToPlace();
         while (s_->queue.pages_.empty() && s_->run->step()) {
         }
         if (s_->run->complete()) {
           s_->complete = true;
           s_->count = s_->run->pages();
+        } else {
+          s_->keepPlace();
         }
       });
     } catch (...) {

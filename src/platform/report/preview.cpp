@@ -340,7 +340,8 @@ void PreviewWindow::refresh() {
     status_->setText(*waitFor_ == INT_MAX ? tr("Laying out the report to its last page\u2026")
                                           : tr("Laying out the report to page %1\u2026").arg(*waitFor_));
   else if (more)
-    status_->setText(tr("Laying out the report: %1 pages so far\u2026").arg(laid));
+    status_->setText(laid == 1 ? tr("Laying out the report: 1 page so far\u2026")
+                               : tr("Laying out the report: %1 pages so far\u2026").arg(laid));
   else
     status_->clear();
 }

@@ -115,6 +115,22 @@ int run(int argc, char** argv) {
   std::printf("rdmastrep first page through the page stream %.3f s, in the preview window %.3f s; "
               "%.1f KB kept a page (first %d pages)\n",
               streamFirst, windowFirst, packedPages ? double(packed) / packedPages / 1024 : 0.0, packedPages);
+  std::printf("rdmastrep first preview page %.3f s after the Screen button (the selection included)\n",
+              selecting + windowFirst);
+
+  // The selection alone under each order: every row read and tested, the chosen ones sorted.
+  const reports::ReportDef& def = form.definition();
+  for (const char* order : {"Road Name", "Route", "Road Section", "Township", "Snow Route",
+                            "Direction/Section/Road Section"}) {
+    session.vars().set("rpt_srt2", xbase::Value::character(order));
+    reports::ReportRun run{session, form.tables(), reports::Output::Screen};
+    t0 = Clock::now();
+    def.prepare(run);
+    const double took = since(t0);
+    def.finish(run);
+    std::printf("rdmastrep selection by %s %.3f s\n", order, took);
+  }
+  session.vars().set("rpt_srt2", xbase::Value::character("Road Name"));
 
   t0 = Clock::now();
   form.cmdCreate->click();

@@ -20,6 +20,9 @@ struct KeyPart {
   char type = 'C';
   size_t offset = 0, width = 0;
   int scale = 0;  // numbers: the decimals every value is brought to
+  // Numbers of a fixed width: values lie within ±limit and are stored as value + limit in as
+  // few bytes as that takes, so the first bytes of a key tell rows apart; 0: the full 16 bytes.
+  Decimal::int128 limit = 0;
   bool nullable = false;
 };
 
@@ -31,13 +34,32 @@ void putBigEndian(char* out, uint128 u, size_t bytes) {
 }
 
 // The bytes of a number that sort as the number does, at `scale` decimals; blank is 0.
-void putNumber(char* out, std::optional<Decimal> d, int scale) {
+void putNumber(char* out, std::optional<Decimal> d, const KeyPart& p) {
   Decimal v = d ? *d : Decimal();
-  if (v.scale() > scale) v = v.round(scale);
+  if (v.scale() > p.scale) v = v.round(p.scale);
   Decimal::int128 m = v.mantissa();
-  for (int s = v.scale(); s < scale; ++s) m *= 10;
-  const uint128 flip = uint128(1) << 127;
-  putBigEndian(out, uint128(m) ^ flip, 16);
+  for (int s = v.scale(); s < p.scale && (m < 0 ? -m : m) < (Decimal::int128(1) << 120); ++s) m *= 10;
+  if (p.limit == 0) {
+    const uint128 flip = uint128(1) << 127;
+    putBigEndian(out, uint128(m) ^ flip, 16);
+    return;
+  }
+  // A damaged value wider than its field sorts at the end it leans to.
+  m = std::clamp(m, -p.limit, p.limit);
+  putBigEndian(out, uint128(m + p.limit), p.width);
+}
+
+// The bytes that hold 0 .. 2 * limit.
+size_t bytesFor(Decimal::int128 limit) {
+  size_t n = 1;
+  for (uint128 top = uint128(2 * limit); top >>= 8;) ++n;
+  return n;
+}
+
+Decimal::int128 tenTo(int digits) {
+  Decimal::int128 v = 1;
+  for (int i = 0; i < digits; ++i) v *= 10;
+  return v;
 }
 
 std::vector<KeyPart> keyParts(const Table& table, const std::vector<int>& fields, size_t& width) {
@@ -55,16 +77,19 @@ std::vector<KeyPart> keyParts(const Table& table, const std::vector<int>& fields
       case 'C':
       case 'V':
       case 'Q': p.width = def.length; break;
+      // A number of n characters has fewer than n digits; an integer fewer than 10, a
+      // currency value fewer than 19 (four of them decimals).
       case 'N':
-      case 'F':
+      case 'F': p.scale = def.decimals, p.limit = tenTo(std::min<int>(def.length, 30)); break;
+      case 'I': p.limit = tenTo(10); break;
+      case 'Y': p.scale = 4, p.limit = tenTo(19); break;
       case 'B': p.width = 16, p.scale = def.decimals; break;
-      case 'I': p.width = 16; break;
-      case 'Y': p.width = 16, p.scale = 4; break;
       case 'D': p.width = 4; break;
       case 'T': p.width = 8; break;
       case 'L': p.width = 1; break;
       default: throw error(errc::invalid, "A field of type " + std::string(1, def.type) + " cannot put rows in order");
     }
+    if (p.limit != 0) p.width = bytesFor(p.limit);
     p.offset = width + (p.nullable ? 1 : 0);
     width = p.offset + p.width;
     parts.push_back(p);
@@ -104,7 +129,7 @@ void encode(const Table& table, const KeyPart& p, const char* row, char* key) {
       out[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? '\1' : '\0';
       break;
     }
-    default: putNumber(out, table.number(row, p.field), p.scale);
+    default: putNumber(out, table.number(row, p.field), p);
   }
 }
 

@@ -178,19 +178,23 @@ std::vector<uint32_t> sortByKey(const std::vector<char>& keys, size_t width, con
     return out;
   }
 
-  // Otherwise sorted on the first eight bytes held beside each row's place, the rest of the key
-  // read only when those are equal; equal keys keep their order.
+  // Otherwise sorted on the first sixteen bytes held beside each row's place, the rest of the
+  // key read only when those are equal; equal keys keep their order.
   struct Item {
-    uint64_t prefix;
+    uint64_t high, low;
     uint32_t index;
   };
   std::vector<Item> items(n);
-  for (size_t i = 0; i < n; ++i) items[i] = {prefixOf(keys.data() + i * width, width), uint32_t(i)};
+  for (size_t i = 0; i < n; ++i) {
+    const char* key = keys.data() + i * width;
+    items[i] = {prefixOf(key, width), width > 8 ? prefixOf(key + 8, width - 8) : 0, uint32_t(i)};
+  }
   const char* base = keys.data();
   std::sort(items.begin(), items.end(), [base, width](const Item& a, const Item& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (width > 8) {
-      const int c = std::memcmp(base + size_t(a.index) * width + 8, base + size_t(b.index) * width + 8, width - 8);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    if (width > 16) {
+      const int c = std::memcmp(base + size_t(a.index) * width + 16, base + size_t(b.index) * width + 16, width - 16);
       if (c != 0) return c < 0;
     }
     return a.index < b.index;

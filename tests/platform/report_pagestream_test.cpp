@@ -15,14 +15,6 @@ using rtest::day;
 
 namespace {
 
-std::string describe(const report::Page& page) {
-  std::string out;
-  for (const report::Primitive& p : page.items)
-    out += std::to_string(int(p.kind)) + "@" + std::to_string(p.rect.x()) + "," + std::to_string(p.rect.y()) + "," +
-           std::to_string(p.rect.width()) + "," + std::to_string(p.rect.height()) + ":" + p.text.toStdString() + "\n";
-  return out;
-}
-
 // `count` rows in types A, B and C (a third each), every 25th with a memo of 80 lines.
 struct Items {
   QTemporaryDir dir;
@@ -122,7 +114,7 @@ TEST(ReportPageStream, GivesThePagesAndTheCountOfRender) {
     const QString count = QString::number(doc.pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
       report::fillPageCount(pages[i], count);
-      EXPECT_EQ(describe(pages[i]), describe(doc.pages[i])) << "page " << i + 1;
+      EXPECT_EQ(rtest::describe(pages[i]), rtest::describe(doc.pages[i])) << "page " << i + 1;
     }
   }
 }

@@ -44,14 +44,6 @@ struct ManyItems {
   std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 };
 
-std::string describe(const report::Page& page) {
-  std::string out;
-  for (const report::Primitive& p : page.items)
-    out += std::to_string(int(p.kind)) + "@" + std::to_string(p.rect.x()) + "," + std::to_string(p.rect.y()) + "," +
-           std::to_string(p.rect.width()) + "," + std::to_string(p.rect.height()) + ":" + p.text.toStdString() + "\n";
-  return out;
-}
-
 std::string describe(const report::SheetRow& row) {
   std::string out = std::to_string(int(row.kind)) + "/" + std::to_string(row.level);
   for (const report::SheetCell& c : row.cells)
@@ -69,7 +61,7 @@ struct Recorder : report::Sink {
   }
   void page(report::Page page) override {
     if (pages.empty()) rowsAtFirstPage = rows.size();
-    pages.push_back(describe(page));
+    pages.push_back(rtest::describe(page));
   }
   void row(report::SheetRow row) override { rows.push_back(describe(row)); }
 };
@@ -92,7 +84,8 @@ TEST(ReportStream, PagesAndRowsAreThoseOfTheDocumentAndGoOutAsMade) {
   EXPECT_TRUE(sink.started);
   EXPECT_EQ(fx.items->recno(), 5);  // both passes put the pointer back
   ASSERT_EQ(sink.pages.size(), doc.pages.size());
-  for (size_t i = 0; i < doc.pages.size(); ++i) EXPECT_EQ(sink.pages[i], describe(doc.pages[i])) << "page " << i + 1;
+  for (size_t i = 0; i < doc.pages.size(); ++i)
+    EXPECT_EQ(sink.pages[i], rtest::describe(doc.pages[i])) << "page " << i + 1;
   ASSERT_EQ(sink.rows.size(), doc.rows.size());
   for (size_t i = 0; i < doc.rows.size(); ++i) EXPECT_EQ(sink.rows[i], describe(doc.rows[i])) << "row " << i;
   EXPECT_LT(sink.rowsAtFirstPage, doc.rows.size() / 4);  // not held back to the end

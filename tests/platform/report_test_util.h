@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report/document.h"
 #include "platform/report/layout.h"
 #include "xbase/session.h"
 #include "xbase/table.h"
@@ -86,6 +87,15 @@ for row in sheet.find(m + 'sheetData').findall(m + 'row'):
   }
   std::string out = run("/usr/bin/python3 " + shellQuoted(file) + " " + shellQuoted(path) + " 2>&1");
   std::remove(file.c_str());
+  return out;
+}
+
+// A page's primitives as text, one a line: kind, box and text.
+inline std::string describe(const report::Page& page) {
+  std::string out;
+  for (const report::Primitive& p : page.items)
+    out += std::to_string(int(p.kind)) + "@" + std::to_string(p.rect.x()) + "," + std::to_string(p.rect.y()) + "," +
+           std::to_string(p.rect.width()) + "," + std::to_string(p.rect.height()) + ":" + p.text.toStdString() + "\n";
   return out;
 }
 

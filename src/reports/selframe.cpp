@@ -1,5 +1,6 @@
 #include "reports/selframe.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -13,6 +14,41 @@
 namespace reports {
 
 namespace {
+
+// The run options of an output that writes every page (printer, PDF file, spreadsheet): when it
+// runs for more than half a second its progress shows in the wait window, "<what>: page n of m"
+// ("Counting pages: n" while the pages are counted), and goes when the output ends.
+class OutputProgress {
+ public:
+  OutputProgress(const runtime::Session& session, std::string what)
+      : say_(session.notifier()), what_(std::move(what)), options_(runOptions(session)) {
+    started_.start();
+    options_.onPage = [this](int page, bool counting) { onPage(page, counting); };
+  }
+  ~OutputProgress() {
+    if (shown_.isValid()) say_.clearWait();
+  }
+  OutputProgress(const OutputProgress&) = delete;
+  OutputProgress& operator=(const OutputProgress&) = delete;
+  const report::RunOptions& options() const { return options_; }
+
+ private:
+  void onPage(int page, bool counting) {
+    if (counting) pages_ = std::max(pages_, page);
+    if (started_.elapsed() < 500 || (shown_.isValid() && shown_.elapsed() < 250)) return;
+    shown_.start();
+    std::string text = counting ? "Counting pages: " + std::to_string(page) : what_ + ": page " + std::to_string(page);
+    if (!counting && pages_ > 0) text += " of " + std::to_string(pages_);
+    say_.wait(text);
+  }
+
+  runtime::Notifier& say_;
+  std::string what_;
+  report::RunOptions options_;
+  QElapsedTimer started_, shown_;
+  int pages_ = 0;  // the count, once the counting pass has run
+};
+
 void sayFailure(formclasses::RptForm& form, const report::Outcome& o) {
   if (!o.ok && !o.cancelled) form.session().notifier().message(o.message, form.env().caption, runtime::Icon::Stop);
 }
@@ -57,7 +93,8 @@ void installReportServices(runtime::Registry& registry, std::function<void(const
     else if (runtime::alltrim(pdfFile).empty())
       o = report::Outcome::failure("No PDF file is named: choose the PDF File to be Created first.");
     else
-      o = produce(*l, form.tables(), *rows, Output::Pdf, runOptions(form.session()), {runtime::alltrim(pdfFile)});
+      o = produce(*l, form.tables(), *rows, Output::Pdf,
+                  OutputProgress(form.session(), "Writing the PDF file").options(), {runtime::alltrim(pdfFile)});
     sayFailure(form, o);
     return o.ok;
   };
@@ -72,7 +109,8 @@ void installReportServices(runtime::Registry& registry, std::function<void(const
     else if (!rows)
       o = report::Outcome::failure("The table " + alias + " is not open");
     else
-      o = produce(*l, form.tables(), *rows, Output::Spreadsheet, runOptions(form.session()), {path, properCase(alias)});
+      o = produce(*l, form.tables(), *rows, Output::Spreadsheet,
+                  OutputProgress(form.session(), "Writing the spreadsheet").options(), {path, properCase(alias)});
     sayFailure(form, o);
     if (o.ok && openFile) openFile(path);
     return o.ok;
@@ -192,7 +230,9 @@ void SelectionForm::output(const std::string& choice) {
   const std::string layout = layoutName();
   if (choice == "Printer" || choice == "Screen") {
     const report::Layout* l = layoutNamed(layout);
-    report::Outcome o = l ? present(*l, tables(), *rows, runOptions(session()), choice == "Printer")
+    const bool printer = choice == "Printer";
+    OutputProgress progress(session(), "Printing");
+    report::Outcome o = l ? present(*l, tables(), *rows, printer ? progress.options() : runOptions(session()), printer)
                           : report::Outcome::failure("Report layout '" + layout + "' is not defined");
     sayFailure(*this, o);
   } else if (choice == "PDF") {

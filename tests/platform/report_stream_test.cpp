@@ -105,6 +105,29 @@ TEST(ReportStream, PagesAndRowsAreThoseOfTheDocumentAndGoOutAsMade) {
   EXPECT_NE(fonts.find("+DejaVuSans"), std::string::npos) << fonts;
 }
 
+// The progress of an output: each page as it is laid out, first in the pass that counts the
+// pages (only when a count is printed and pages are written), then in the pass that writes them.
+TEST(ReportStream, EachPassTellsItsPagesAsTheyAreLaidOut) {
+  ManyItems fx;
+  const int pages = int(report::render(rtest::itemLayout(), fx.session, *fx.items).pages.size());
+  std::string calls;
+  report::RunOptions o;
+  o.onPage = [&calls](int page, bool counting) { calls += (counting ? "c" : "w") + std::to_string(page) + " "; };
+  auto expected = [pages](bool counted) {
+    std::string want;
+    for (const char* pass : {"c", "w"}) {
+      if (*pass == 'c' && !counted) continue;
+      for (int n = 1; n <= pages; ++n) want += pass + std::to_string(n) + " ";
+    }
+    return want;
+  };
+  ASSERT_TRUE(report::makePdf(rtest::itemLayout(), fx.session, *fx.items, fx.path("p.pdf"), o).ok);
+  EXPECT_EQ(calls, expected(true));
+  calls.clear();
+  ASSERT_TRUE(report::makeXlsx(rtest::itemLayout(), fx.session, *fx.items, fx.path("p.xlsx"), "Items", o).ok);
+  EXPECT_EQ(calls, expected(false));
+}
+
 TEST(ReportStream, AFailureHalfWayLeavesTheEarlierFileAndNothingBeside) {
   ManyItems fx;
   report::Layout l = rtest::itemLayout();

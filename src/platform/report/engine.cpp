@@ -352,6 +352,7 @@ void Run::startPage() {
 void Run::endPage() {
   Instance footer = build(compiled_.pageFooter, nullptr);
   append(footer, footerTop_);
+  if (options_.onPage) options_.onPage(pageNo_, !keepPages_ && !keepRows_);
   if (!keepPages_) return;
   if (!pageCount_.isEmpty())
     for (Primitive& p : page_.items)

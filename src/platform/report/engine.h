@@ -24,6 +24,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ struct RunOptions {
   int32_t workingDate = 0;    // the {date} token (cfsysdate), a Julian day; 0 = the session's DATE()
   std::string title;          // the {title} token; empty: the layout's title
   std::string pictureFolder;  // where relative picture paths are read from; empty: the current folder
+  // Called as each page is laid out, with its number; `counting` in the pass that only counts
+  // the pages. For the progress of long outputs; it must not move the report's cursor.
+  std::function<void(int page, bool counting)> onPage;
 };
 
 Document render(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,

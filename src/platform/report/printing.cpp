@@ -139,7 +139,11 @@ Outcome printReport(const Layout& layout, xbase::DataSession& session, xbase::Cu
 
 Outcome previewReport(const Layout& layout, xbase::DataSession& session, xbase::Cursor& cursor,
                       const RunOptions& options, QWidget* parent) {
-  PageStream stream(layout, session, cursor, options);
+  // The window lays the pages out from its own timer while the user reads; a progress call
+  // there could run the event loop inside a slice.
+  RunOptions quiet = options;
+  quiet.onPage = nullptr;
+  PageStream stream(layout, session, cursor, quiet);
   std::optional<Page> first;
   try {
     stream.start();

@@ -15,28 +15,7 @@ using rtest::day;
 
 namespace {
 
-// `count` rows in types A, B and C (a third each), every 25th with a memo of 80 lines.
-struct Items {
-  QTemporaryDir dir;
-  std::deque<std::string> texts;
-  xbase::DataSession session;
-  xbase::Cursor* items = nullptr;
-
-  explicit Items(int count, bool memos = false) {
-    std::vector<rtest::Item> rows;
-    std::string longNote;
-    for (int i = 1; i <= 80; ++i) longNote += "note line " + std::to_string(i) + "\r\n";
-    for (int i = 0; i < count; ++i) {
-      const char* type = i < count / 3 ? "A" : i < 2 * count / 3 ? "B" : "C";
-      const char* descr = texts.emplace_back("Item " + std::to_string(i + 1)).c_str();
-      const char* qty = texts.emplace_back(std::to_string(i % 17) + ".25").c_str();
-      const char* notes = memos && i % 25 == 3 ? longNote.c_str() : "";
-      rows.push_back({type, type[0] - 'A' + 1, descr, qty, day(2024, 1, 1 + i % 28), notes, false});
-    }
-    rtest::makeTables(dir.path(), rows);
-    items = &rtest::openItems(session, dir.path());
-  }
-};
+using Items = rtest::ItemSite;
 
 report::Layout plain() {
   report::Layout l;

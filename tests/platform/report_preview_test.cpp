@@ -30,25 +30,7 @@ using rtest::day;
 
 namespace {
 
-// `count` rows of types A, B and C, a third each, in the item listing.
-struct Items {
-  QTemporaryDir dir;
-  std::deque<std::string> texts;
-  xbase::DataSession session;
-  xbase::Cursor* items = nullptr;
-
-  explicit Items(int count) {
-    std::vector<rtest::Item> rows;
-    for (int i = 0; i < count; ++i) {
-      const char* type = i < count / 3 ? "A" : i < 2 * count / 3 ? "B" : "C";
-      const char* descr = texts.emplace_back("Item " + std::to_string(i + 1)).c_str();
-      rows.push_back({type, type[0] - 'A' + 1, descr, "1.25", day(2024, 1, 1 + i % 28), "", false});
-    }
-    rtest::makeTables(dir.path(), rows);
-    items = &rtest::openItems(session, dir.path());
-  }
-  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
-};
+using Items = rtest::ItemSite;
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
   QElapsedTimer clock;

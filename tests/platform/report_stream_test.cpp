@@ -24,24 +24,8 @@ using rtest::day;
 namespace {
 
 // 90 rows of type A, 90 of B and 20 of C: seven landscape pages of the item listing.
-struct ManyItems {
-  QTemporaryDir dir;
-  std::deque<std::string> texts;  // the items point into it
-  xbase::DataSession session;
-  xbase::Cursor* items = nullptr;
-
-  ManyItems() {
-    std::vector<rtest::Item> rows;
-    for (int i = 0; i < 200; ++i) {
-      const char* type = i < 90 ? "A" : i < 180 ? "B" : "C";
-      const char* descr = texts.emplace_back("Item " + std::to_string(i + 1)).c_str();
-      const char* qty = texts.emplace_back(std::to_string(i % 17) + ".25").c_str();
-      rows.push_back({type, type[0] - 'A' + 1, descr, qty, day(2024, 1, 1 + i % 28), "", false});
-    }
-    rtest::makeTables(dir.path(), rows);
-    items = &rtest::openItems(session, dir.path());
-  }
-  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+struct ManyItems : rtest::ItemSite {
+  ManyItems() : ItemSite(200, false, 90, 180) {}
 };
 
 std::string describe(const report::SheetRow& row) {

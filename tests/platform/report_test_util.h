@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,34 @@ inline xbase::Cursor& openItems(xbase::DataSession& s, const QString& folder) {
 // A landscape listing grouped by type: a page header with title, date, page n of m and the
 // column headings, a header per type naming it through the relation, a footer with the
 // type's sum and count, and a summary with the grand total.
+// A folder of `count` items in the item listing: "Item n", quantities n % 17 + .25, types A, B
+// and C split at `firstB` and `firstC` (a third each by default); with `memos` every 25th item
+// has a note of 80 lines.
+struct ItemSite {
+  QTemporaryDir dir;
+  std::deque<std::string> texts;  // the items point into it
+  xbase::DataSession session;
+  xbase::Cursor* items = nullptr;
+
+  explicit ItemSite(int count, bool memos = false, int firstB = -1, int firstC = -1) {
+    if (firstB < 0) firstB = count / 3;
+    if (firstC < 0) firstC = 2 * count / 3;
+    std::string longNote;
+    for (int i = 1; i <= 80; ++i) longNote += "note line " + std::to_string(i) + "\r\n";
+    std::vector<Item> rows;
+    for (int i = 0; i < count; ++i) {
+      const char* type = i < firstB ? "A" : i < firstC ? "B" : "C";
+      const char* descr = texts.emplace_back("Item " + std::to_string(i + 1)).c_str();
+      const char* qty = texts.emplace_back(std::to_string(i % 17) + ".25").c_str();
+      const char* notes = texts.emplace_back(memos && i % 25 == 3 ? longNote : std::string()).c_str();
+      rows.push_back({type, type[0] - 'A' + 1, descr, qty, day(2024, 1, 1 + i % 28), notes, false});
+    }
+    makeTables(dir.path(), rows);
+    items = &openItems(session, dir.path());
+  }
+  std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+};
+
 inline report::Layout itemLayout() {
   using report::Element;
   report::Layout l;

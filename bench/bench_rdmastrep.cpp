@@ -70,7 +70,6 @@ int run(int argc, char** argv) {
     // The result set shows the chosen rows only; the selection says how many.
     for (const std::string& t : notifier.texts())
       if (t.find(" records selected") != std::string::npos) selected = uint32_t(std::stoul(t));
-    (void)c;
     clock.start = Clock::now();
     report::render(l, d, c, clock, o);
     layout = since(clock.start);

@@ -6,8 +6,8 @@
 
 #include "runtime/text.h"
 #include "xbase/error.h"
-#include "xbase/worktable.h"
 #include "xbase/session.h"
+#include "xbase/worktable.h"
 
 namespace reports {
 

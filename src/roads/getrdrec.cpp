@@ -4,47 +4,9 @@
 
 #include "runtime/counters.h"
 #include "runtime/notifier.h"
-#include "xbase/cdx_index.h"
 #include "xbase/error.h"
-#include "xbase/tag_order.h"
 
 namespace roads {
-
-namespace {
-
-// The tag whose entries are exactly the rows' road record numbers (tag recnum on recnum, no FOR
-// clause); false when the table has none or its index cannot be read.
-bool numberTag(xbase::Table& t, xbase::TagInfo& info) {
-  return runtime::unfilteredTag(t, "recnum", info) && runtime::expressionKey(info.keyExpr) == "RECNUM" &&
-         info.keyType != 'C';
-}
-
-}  // namespace
-
-bool holdsRoadNumber(xbase::Table& t, const xbase::Decimal& n) {
-  const int f = t.fieldIndex("recnum");
-  if (f < 0) return false;
-  auto holds = [&](const char* row) {
-    xbase::Value v = t.get(row, f);
-    return v.isNumeric() && !v.isBlank() && v.asDecimal() == n;
-  };
-  xbase::TagInfo info;
-  if (numberTag(t, info)) {
-    auto order = xbase::tagOrder(t.index(), "recnum");
-    const std::string key = order->seekKey(xbase::Value::number(n));
-    for (auto e = order->lowerBound(key); e && e->key.compare(0, key.size(), key) == 0; e = order->after(*e))
-      if (holds(t.read(e->recno).bytes.data())) return true;
-    return false;
-  }
-  const uint32_t count = t.refreshCount();
-  bool found = false;
-  if (count > 0)
-    t.scan(1, count, [&](uint32_t, const char* row) {
-      found = holds(row);
-      return !found;
-    });
-  return found;
-}
 
 bool getrdrec(runtime::Session& s, xbase::DataSession& data, const std::string& title,
               const runtime::LockRetry& retry) {
@@ -74,7 +36,7 @@ bool getrdrec(runtime::Session& s, xbase::DataSession& data, const std::string& 
       .targetDigits = def.length - (def.decimals ? def.decimals + 1 : 0),
       .used =
           [road, &history](const xbase::Decimal& n) {
-            return holdsRoadNumber(road->table(), n) || (history && holdsRoadNumber(*history, n));
+            return runtime::holdsNumber(road->table(), n) || (history && runtime::holdsNumber(*history, n));
           },
       .what = "road record number",
   };

@@ -28,7 +28,4 @@ inline constexpr const char* kNoCurrentSection = "There is no current road secti
 bool getrdrec(runtime::Session& s, xbase::DataSession& data, const std::string& title,
               const runtime::LockRetry& retry = {});
 
-// True when a row of `t` (as on disk, deleted rows included) has recnum equal to n.
-bool holdsRoadNumber(xbase::Table& t, const xbase::Decimal& n);
-
 }  // namespace roads

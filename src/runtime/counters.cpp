@@ -5,6 +5,7 @@
 
 #include "xbase/error.h"
 #include "xbase/table.h"
+#include "xbase/tag_order.h"
 
 namespace runtime {
 
@@ -353,6 +354,44 @@ std::string expressionKey(const std::string& expr) {
   for (char ch : expr)
     if (ch != ' ') out += char(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
   return out;
+}
+
+bool numberTag(xbase::Table& t, xbase::TagInfo& info) {
+  if (!unfilteredTag(t, "recnum", info)) return false;
+  const std::string key = expressionKey(info.keyExpr);
+  return !info.unique && (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");
+}
+
+std::string numberKey(xbase::KeyOrder& order, const xbase::TagInfo& info, const xbase::Decimal& n) {
+  if (info.keyType != 'C') return order.seekKey(xbase::Value::number(n));
+  std::string text = n.toString();
+  if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
+  return order.seekKey(xbase::Value::character(text));
+}
+
+bool holdsNumber(xbase::Table& t, const xbase::Decimal& n) {
+  const int f = t.fieldIndex("recnum");
+  if (f < 0) return false;
+  auto holds = [&](const char* row) {
+    xbase::Value v = t.get(row, f);
+    return v.isNumeric() && !v.isBlank() && v.asDecimal() == n;
+  };
+  xbase::TagInfo info;
+  if (numberTag(t, info)) {
+    auto order = xbase::tagOrder(t.index(), "recnum");
+    const std::string key = numberKey(*order, info, n);
+    for (auto e = order->lowerBound(key); e && e->key.compare(0, key.size(), key) == 0; e = order->after(*e))
+      if (holds(t.read(e->recno).bytes.data())) return true;
+    return false;
+  }
+  const uint32_t count = t.refreshCount();
+  bool found = false;
+  if (count > 0)
+    t.scan(1, count, [&](uint32_t, const char* row) {
+      found = holds(row);
+      return !found;
+    });
+  return found;
 }
 
 }  // namespace runtime

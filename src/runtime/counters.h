@@ -26,6 +26,7 @@
 #include "runtime/session.h"
 #include "xbase/cdx_index.h"
 #include "xbase/decimal.h"
+#include "xbase/order.h"
 
 namespace runtime {
 
@@ -149,5 +150,15 @@ bool unfilteredTag(xbase::Table& t, const std::string& name, xbase::TagInfo& inf
 
 // An index expression as compared: upper case, without its blanks.
 std::string expressionKey(const std::string& expr);
+
+// The tag `recnum` of a numbered table when its entries are exactly the rows' numbers in their
+// field recnum (on RECNUM, or STR(RECNUM,10) for a character key; no FOR clause, not unique), so
+// that a search on it is as good as reading every row. False too when the index cannot be read.
+bool numberTag(xbase::Table& t, xbase::TagInfo& info);
+// Number n as a search key of that tag.
+std::string numberKey(xbase::KeyOrder& order, const xbase::TagInfo& info, const xbase::Decimal& n);
+// True when a row of `t` (as on disk, deleted rows included) has recnum equal to n: found through
+// the number tag when the table has one, else by reading every row.
+bool holdsNumber(xbase::Table& t, const xbase::Decimal& n);
 
 }  // namespace runtime

@@ -28,32 +28,18 @@ xbase::Cursor* currentHeader(runtime::Session& s, xbase::DataSession& data, cons
   return project;
 }
 
-// A tag whose entries are exactly the headers' estimate numbers, so that a search on it is as
-// good as reading every row.
-// A damaged index is passed by: the rows are read instead.
-bool recnumTag(xbase::Table& t, xbase::TagInfo& info) {
-  if (!runtime::unfilteredTag(t, "recnum", info)) return false;
-  const std::string key = runtime::expressionKey(info.keyExpr);
-  return !info.unique &&
-         (key == "STR(RECNUM,10,0)" || key == "STR(RECNUM,10)" || key == "RECNUM");
-}
-
 // How many numbers from n upwards in a row project holds, at most `most`, found together from
 // the recnum tag under one hold of the index (a counter restored from an old copy passes over
 // thousands of them, and a hold and a search for each would cost several system calls). The
-// rows are read as projectHolds reads them. Without a usable tag, n alone is looked at.
+// rows are read as runtime::holdsNumber reads them. Without a usable tag, n alone is looked at.
 uint32_t heldInARow(xbase::Table& t, const xbase::Decimal& n, uint32_t most) {
   const int f = t.fieldIndex("recnum");
   if (f < 0) return 0;
   xbase::TagInfo info;
-  if (!recnumTag(t, info)) return projectHolds(t, n) ? 1 : 0;
+  if (!runtime::numberTag(t, info)) return runtime::holdsNumber(t, n) ? 1 : 0;
   xbase::CdxIndex::Hold hold(t.index());
   auto order = xbase::tagOrder(t.index(), "recnum");
-  auto keyOf = [&](const xbase::Decimal& m) {
-    std::string text = m.toString();
-    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-    return order->seekKey(info.keyType == 'C' ? xbase::Value::character(text) : xbase::Value::number(m));
-  };
+  auto keyOf = [&](const xbase::Decimal& m) { return runtime::numberKey(*order, info, m); };
   // The rows are read in blocks: headers numbered one after another mostly stand together.
   std::string block;
   uint32_t blockFirst = 0, blockCount = 0;
@@ -70,7 +56,7 @@ uint32_t heldInARow(xbase::Table& t, const xbase::Decimal& n, uint32_t most) {
           ++blockCount;
           return true;
         });
-      if (blockCount == 0) return projectHolds(t, m);  // a row beyond the count read
+      if (blockCount == 0) return runtime::holdsNumber(t, m);  // a row beyond the count read
     }
     xbase::Value v = t.get(block.data() + size_t(recno - blockFirst) * length, f);
     return v.isNumeric() && !v.isBlank() && v.asDecimal() == m;
@@ -113,34 +99,6 @@ class HeldNumbers {
 };
 
 }  // namespace
-
-bool projectHolds(xbase::Table& t, const xbase::Decimal& n) {
-  const int f = t.fieldIndex("recnum");
-  if (f < 0) return false;
-  auto holds = [&](const char* row) {
-    xbase::Value v = t.get(row, f);
-    return v.isNumeric() && !v.isBlank() && v.asDecimal() == n;
-  };
-  xbase::TagInfo info;
-  if (recnumTag(t, info)) {
-    auto order = xbase::tagOrder(t.index(), "recnum");
-    std::string text = n.toString();
-    if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
-    const std::string key =
-        order->seekKey(info.keyType == 'C' ? xbase::Value::character(text) : xbase::Value::number(n));
-    for (auto e = order->lowerBound(key); e && e->key.compare(0, key.size(), key) == 0; e = order->after(*e))
-      if (holds(t.read(e->recno).bytes.data())) return true;
-    return false;
-  }
-  const uint32_t count = t.refreshCount();
-  bool found = false;
-  if (count > 0)
-    t.scan(1, count, [&](uint32_t, const char* row) {
-      found = holds(row);
-      return !found;
-    });
-  return found;
-}
 
 bool getprec(runtime::Session& s, xbase::DataSession& data, const std::string& title,
              const runtime::LockRetry& retry) {

@@ -40,9 +40,6 @@ bool getprec(runtime::Session& s, xbase::DataSession& data, const std::string& t
 bool wonumasl(runtime::Session& s, xbase::DataSession& data, const std::string& title,
               const runtime::LockRetry& retry = {});
 
-// True when the project table (as on disk, deleted rows included) holds a header numbered n.
-bool projectHolds(xbase::Table& project, const xbase::Decimal& n);
-
 // The check a save makes before it writes: the message to show when a pending row of `c` that is
 // not deleted (the current one only under row buffering) has a recnum of 0 or blank; empty when
 // every one is numbered. `message` is kUnnumberedHeader or kUnnumberedLine. The pointer is kept.

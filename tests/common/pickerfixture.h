@@ -4,6 +4,7 @@
 
 #include <QTableView>
 #include <QTest>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "formclasses/formtest.h"
 #include "lookups/context.h"
 #include "lookups/pickerdialog.h"
+#include "lookups/targets.h"
 #include "runtime/text.h"
 
 namespace pickertest {
@@ -34,6 +36,25 @@ struct PickerSite : ::testing::Test {
     QRect cell = d.list()->visualRect(d.model().index(row, 0));
     QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  // Sets a field ("rm3det.culv_no") or an existing variable, as text or number by its type.
+  void put(const std::string& name, const std::string& value) {
+    std::optional<xbase::Value> now = lookups::readTarget(ctx, name);
+    ASSERT_TRUE(now) << name;
+    const xbase::Value v = now->isNumeric() ? formtest::num(value) : formtest::text(value);
+    std::string alias, field;
+    if (lookups::splitField(name, alias, field))
+      data.get(alias).replace(field, v);
+    else
+      site.session.vars().set(name, v);
+  }
+  // A field or variable as text: trailing blanks dropped, numbers without trailing zeros; "?"
+  // when there is no such field or variable.
+  std::string get(const std::string& name) {
+    std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
+    if (!v) return "?";
+    if (v->isNumeric()) return shortNumber(v->asDecimal());
+    return runtime::rtrim(v->toText());
   }
   // A number as the cases write it: without trailing zeros after the point.
   static std::string shortNumber(const xbase::Decimal& n) {

@@ -83,26 +83,6 @@ struct Site : pickertest::PickerSite {
     data.open(site.path(table), table).setBuffering(xbase::Buffering::OptimisticTable);
   }
 
-  // Sets a field ("rm3det.culv_no") or an existing variable, as text or number by its type.
-  void put(const std::string& name, const std::string& value) {
-    std::optional<xbase::Value> now = lookups::readTarget(ctx, name);
-    ASSERT_TRUE(now) << name;
-    const xbase::Value v = now->isNumeric() ? num(value) : text(value);
-    std::string alias, field;
-    if (lookups::splitField(name, alias, field))
-      data.get(alias).replace(field, v);
-    else
-      site.session.vars().set(name, v);
-  }
-  // A field or variable as text: trailing blanks dropped, numbers without trailing zeros; "?"
-  // when there is no such field or variable.
-  std::string get(const std::string& name) {
-    std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
-    if (!v) return "?";
-    if (v->isNumeric()) return shortNumber(v->asDecimal());
-    return runtime::rtrim(v->toText());
-  }
-
   static std::vector<QString> headings(lookups::PickerDialog& d) {
     std::vector<QString> out;
     for (int i = 0; i < d.model().columnCount(); ++i) out.push_back(d.model().headerData(i, Qt::Horizontal).toString());

@@ -39,6 +39,16 @@ inline std::vector<formtest::Row> employees() {
   };
 }
 
+// One case: before the lookup the names in `before` hold these texts; the user chooses list
+// row `row`; afterwards the names in `after` read as given.
+struct Case {
+  const char* picker;
+  const char* target;
+  int row;
+  Names after;
+  Names before = {};
+};
+
 struct Site : pickertest::PickerSite {
   lookups::Lookups lookupSet;
   std::vector<std::string> callers;
@@ -66,15 +76,6 @@ struct Site : pickertest::PickerSite {
     xbase::Value now = c.get(field);
     c.replace(field, now.isNumeric() ? num(value) : text(value));
   }
-  // A field or variable as text: trailing blanks dropped, numbers without trailing zeros; "?"
-  // when there is no such field or variable.
-  std::string get(const std::string& name) {
-    std::optional<xbase::Value> v = lookups::readTarget(ctx, name);
-    if (!v) return "?";
-    if (v->isNumeric()) return shortNumber(v->asDecimal());
-    return runtime::rtrim(v->type() == xbase::Value::Type::Character ? v->str() : v->toText());
-  }
-
   // The list's values of column `col`, joined by "|".
   static std::string column(lookups::PickerDialog& d, int col) {
     std::string out;
@@ -98,21 +99,17 @@ struct Site : pickertest::PickerSite {
     };
     lookupSet.openPicker(picker, target, ctx);
   }
+  // The case played: its `before` put, its row picked, its `after` read back.
+  void run(const Case& c) {
+    for (const auto& [n, v] : c.before) put(n, v);
+    pick(c.picker, c.target, c.row);
+    for (const auto& [n, v] : c.after) EXPECT_EQ(get(n), v) << c.picker << " " << c.target << ": " << n;
+  }
   bool anyPending() {
     for (const std::string& a : callers)
       if (data.get(a).hasPending()) return true;
     return false;
   }
-};
-
-// One case: before the lookup the names in `before` hold these texts; the user chooses list
-// row `row`; afterwards the names in `after` read as given.
-struct Case {
-  const char* picker;
-  const char* target;
-  int row;
-  Names after;
-  Names before = {};
 };
 
 inline void PrintTo(const Case& c, std::ostream* o) { *o << c.picker << " " << c.target << " row " << c.row; }

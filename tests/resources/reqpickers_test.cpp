@@ -53,22 +53,6 @@ struct ReqPickers : peoplesite::Site {
                          {{"req", text("R1")}, {"accntreq", text("A3")}, {"pono", text("P1")}, {"supname", text("ZETA")}},
                          {{"req", text("R3")}, {"accntreq", text("A1")}, {"stat", text("N")}, {"supname", text("BETA")}}});
   }
-  // Sets a field or an existing variable from text, as its type holds it.
-  void put(const std::string& name, const std::string& value) {
-    std::optional<xbase::Value> now = lookups::readTarget(ctx, name);
-    ASSERT_TRUE(now) << name;
-    std::string alias, field;
-    const xbase::Value v = now->isNumeric() ? num(value) : text(value);
-    if (lookups::splitField(name, alias, field))
-      data.get(alias).replace(field, v);
-    else
-      site.session.vars().set(name, v);
-  }
-  void run(const Case& c) {
-    for (const auto& [n, v] : c.before) put(n, v);
-    pick(c.picker, c.target, c.row);
-    for (const auto& [n, v] : c.after) EXPECT_EQ(get(n), v) << c.picker << " " << c.target << ": " << n;
-  }
   // The list of the picker window `picker` opened for the target after `act`, column 0.
   std::string listAfter(const std::string& picker, std::function<void(lookups::PickerDialog&)> act, int col = 0) {
     std::string seen;

@@ -55,21 +55,6 @@ struct VendorPickers : peoplesite::Site {
       site.session.setText(v, "");
     site.session.setNumber("cnum", xbase::Decimal());
   }
-  void put(const std::string& name, const std::string& value) {
-    std::optional<xbase::Value> now = lookups::readTarget(ctx, name);
-    ASSERT_TRUE(now) << name;
-    std::string alias, field;
-    const xbase::Value v = now->isNumeric() ? num(value) : text(value);
-    if (lookups::splitField(name, alias, field))
-      data.get(alias).replace(field, v);
-    else
-      site.session.vars().set(name, v);
-  }
-  void run(const Case& c) {
-    for (const auto& [n, v] : c.before) put(n, v);
-    pick(c.picker, c.target, c.row);
-    for (const auto& [n, v] : c.after) EXPECT_EQ(get(n), v) << c.picker << " " << c.target << ": " << n;
-  }
 };
 
 TEST_F(VendorPickers, AVendorChosenWritesTheValueAndTheRecordsCompanions) {

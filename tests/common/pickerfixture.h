@@ -17,6 +17,14 @@
 
 namespace pickertest {
 
+// The user double-clicks list row `row`, the window shown first when it is not.
+inline void doubleClick(lookups::PickerDialog& d, int row) {
+  if (!d.isVisible()) formtest::showActive(&d);
+  QRect cell = d.list()->visualRect(d.model().index(row, 0));
+  QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 struct PickerSite : ::testing::Test {
   formtest::Site site;
   xbase::DataSession& data = site.session.defaultData();
@@ -30,13 +38,7 @@ struct PickerSite : ::testing::Test {
       out.push_back(runtime::alltrim(d.model().data(d.model().index(r, col)).toString().toStdString()));
     return out;
   }
-  // The user double-clicks list row `row`, the window shown first when it is not.
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-  }
+  static void doubleClick(lookups::PickerDialog& d, int row) { pickertest::doubleClick(d, row); }
   // Sets a field ("rm3det.culv_no") or an existing variable, as text or number by its type.
   void put(const std::string& name, const std::string& value) {
     std::optional<xbase::Value> now = lookups::readTarget(ctx, name);

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "common/peer.h"
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
@@ -346,10 +347,7 @@ TEST_F(SignMaint, GetmaintListsTheCurrentSignsRecordsOnly) {
       ids.push_back(runtime::alltrim(d.model().data(d.model().index(r, 4)).toString().toStdString()));
     listed.push_back(ids);
     // The last row listed is chosen.
-    formtest::showActive(&d);
-    const QRect cell = d.list()->visualRect(d.model().index(d.model().rowCount() - 1, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+    pickertest::doubleClick(d, d.model().rowCount() - 1);
     return 0;
   };
   set.openPicker("getmaint", "zlog.loccode", ctx);

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "runtime/text.h"
@@ -67,12 +68,7 @@ struct Picking : ::testing::Test {
     set.addPicker(roadPicker("getroadrt", "route"));
   }
   std::string field(const char* alias, const char* f) { return runtime::rtrim(data.get(alias).get(f).str()); }
-  static void doubleClick(lookups::PickerDialog& d, int row) {
-    if (!d.isVisible()) formtest::showActive(&d);
-    QRect cell = d.list()->visualRect(d.model().index(row, 0));
-    QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-  }
+  static void doubleClick(lookups::PickerDialog& d, int row) { pickertest::doubleClick(d, row); }
 };
 
 TEST_F(Picking, FieldTargetWithCompanions) {

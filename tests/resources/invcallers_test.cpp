@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "locations/install.h"
@@ -28,12 +29,7 @@ using formtest::text;
 
 namespace {
 
-void doubleClick(lookups::PickerDialog& d, int row) {
-  if (!d.isVisible()) formtest::showActive(&d);
-  QRect cell = d.list()->visualRect(d.model().index(row, 0));
-  QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-}
+using pickertest::doubleClick;
 
 // GRAVEL at two yards (in tag order YARD1 first) and an inactive item at YARD2.
 std::vector<formtest::Row> items() {

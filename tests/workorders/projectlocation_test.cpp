@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "common/pickerfixture.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/install.h"
@@ -53,9 +54,7 @@ struct ProjectLocation : ::testing::Test {
       formtest::showActive(&d);
       EXPECT_EQ(layoutcheck::problems(&d), std::vector<std::string>{}) << pickers.back();
       layoutcheck::shot(pickers.back(), &d);
-      QRect cell = d.list()->visualRect(d.model().index(row, 0));
-      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      pickertest::doubleClick(d, row);
       return 0;
     };
     edit(box)->setFocus();

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <filesystem>
 
+#include "common/pickerfixture.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
 #include "locations/install.h"
@@ -58,9 +59,7 @@ struct StructureLookup : ::testing::Test {
       pickers.push_back(d.objectName().toStdString());
       formtest::showActive(&d);
       layoutcheck::shot(pickers.back(), &d);
-      QRect cell = d.list()->visualRect(d.model().index(0, 0));
-      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      pickertest::doubleClick(d, 0);
       return 0;
     };
     edit(box)->setFocus();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "formclasses/layoutcheck.h"
@@ -146,10 +147,7 @@ TEST_F(LineEditorTest, EquipmentPickedFromTheCostTableOrTheVehicleMasterIsPriced
     std::vector<std::string> shown;
     lookupSet.runDialog = [&](lookups::PickerDialog& d) {
       shown.push_back(d.objectName().toStdString());
-      formtest::showActive(&d);
-      QRect cell = d.list()->visualRect(d.model().index(w.row, 0));
-      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      pickertest::doubleClick(d, w.row);
       return 0;
     };
     edit("eq1")->setFocus();

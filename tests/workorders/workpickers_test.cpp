@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "common/pickerfixture.h"
 #include "formclasses/cursormodel.h"
 #include "formclasses/formtest.h"
 #include "lookups/lookups.h"
@@ -216,10 +217,7 @@ TEST_F(WorkPickers, TheModuleDispatcherOpensThemByName) {
     SCOPED_TRACE(name);
     site.session.setText(name, "");
     installed.runDialog = [](lookups::PickerDialog& d) {
-      formtest::showActive(&d);
-      QRect cell = d.list()->visualRect(d.model().index(1, 0));
-      QTest::mouseClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
-      QTest::mouseDClick(d.list()->viewport(), Qt::LeftButton, {}, cell.center());
+      pickertest::doubleClick(d, 1);
       return 0;
     };
     installed.dispatch("zuvlpop", name, ctx);
